@@ -1,0 +1,24 @@
+#pragma once
+// The asset table that the build generates from the built pages (see tools/embed.cpp).
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmora::config {
+
+struct EmbeddedAsset {
+    std::string_view key;        // absolute path at the local origin, e.g. "/index.html"
+    std::string_view media_type; // by extension
+    std::string_view brotli;     // the file, Brotli-compressed
+    std::size_t size;            // its size once decompressed
+};
+
+extern const EmbeddedAsset EMBEDDED_ASSETS[4];
+// CSP hash sources ('sha256-…') of the two scripts: "/bridge.js" first, "/offline.js" second.
+extern const std::string_view SCRIPT_HASHES[2];
+// The bridge script uncompressed, byte for byte equal to "/bridge.js"; injected into pages.
+extern const std::string_view BRIDGE_SCRIPT;
+// The developer profile document, packages/ui/brand/developer.json.
+extern const std::string_view DEVELOPER_PROFILE;
+
+} // namespace velmora::config

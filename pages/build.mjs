@@ -1,0 +1,51 @@
+// Builds the four page assets into the frontend directory:
+//   bridge.js   pages/src/bridge.js (+ wedge.js) as one strict-mode IIFE, injected into pages
+//   offline.js  pages/src/offline.js (+ catalog.js) as a module script
+//   index.html, offline.css  copied
+// SITE, the store origin, is defined at build time in both scripts.
+//
+//   node pages/build.mjs [--site https://store.example] [--out dist]
+import { build } from 'esbuild';
+import { copyFile, mkdir } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const { values } = parseArgs({
+  options: {
+    site: { type: 'string', default: 'https://store.velmora.tech' },
+    out: { type: 'string', default: join(root, 'dist') },
+  },
+});
+if (!/^https:\/\/[a-z0-9.-]+(:\d+)?$/.test(values.site)) {
+  console.error(`pages/build.mjs: --site must be an https origin without a path, got ${values.site}`);
+  process.exit(1);
+}
+const out = resolve(values.out);
+await mkdir(out, { recursive: true });
+
+const common = {
+  bundle: true,
+  write: true,
+  charset: 'utf8',
+  legalComments: 'none',
+  target: 'es2020',
+  define: { SITE: JSON.stringify(values.site) },
+  logLevel: 'warning',
+};
+await build({
+  ...common,
+  entryPoints: [join(root, 'pages/src/bridge.js')],
+  outfile: join(out, 'bridge.js'),
+  format: 'iife',
+  banner: { js: '"use strict";' },
+});
+await build({
+  ...common,
+  entryPoints: [join(root, 'pages/src/offline.js')],
+  outfile: join(out, 'offline.js'),
+  format: 'esm',
+});
+await copyFile(join(root, 'pages/index.html'), join(out, 'index.html'));
+await copyFile(join(root, 'pages/offline.css'), join(out, 'offline.css'));

@@ -1,0 +1,2 @@
+// Saved-catalog table: formatting and filtering.
+export function rows() { return []; }

@@ -1,0 +1,2 @@
+// Scanner wedge detector: tells a keyboard-wedge scanner's keystroke bursts from typing.
+export class Wedge {}
