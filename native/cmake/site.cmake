@@ -1,6 +1,7 @@
 # SITE: the store site's origin, the one build setting. Everything that must agree with it is
 # generated from this value.
-set(VELMORA_SITE "https://store.velmora.tech" CACHE STRING "The store site's https origin")
+set(VELMORA_DEFAULT_SITE "https://store.velmora.tech")
+set(VELMORA_SITE "${VELMORA_DEFAULT_SITE}" CACHE STRING "The store site's https origin")
 option(VELMORA_TEST_BUILD "A test or demo build: SITE may carry a port" OFF)
 
 if(VELMORA_TEST_BUILD)
