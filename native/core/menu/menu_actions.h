@@ -1,0 +1,24 @@
+#pragma once
+// What the menu's items do: one handler for the id of every chosen normal or check item.
+
+#include "app/app_state.h"
+#include "app/platform.h"
+
+#include <string>
+#include <string_view>
+
+namespace velmora::menu {
+
+// The script the reload item runs in the current page.
+inline constexpr std::string_view RELOAD_SCRIPT = "location.reload()";
+
+// "window.__vlm && window.__vlm.scanner(true)" or "(false)".
+std::string scanner_script(bool on);
+
+// Compares the id exactly and acts on the window "main": go-table ids and "help-scanner"
+// navigate to the store path and focus the window, "reload" reloads the page, "offline" shows
+// the saved catalog, "scanner" switches scanner mode, "help-developer" opens the portfolio.
+// Any other id does nothing. Every error of the platform is ignored; a missing window is no error.
+void handle_menu_event(std::string_view id, AppState& state, Platform& platform);
+
+} // namespace velmora::menu

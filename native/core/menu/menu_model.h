@@ -1,0 +1,108 @@
+#pragma once
+// The application menu as plain data: the go table, the menus and their items, and the About
+// box. The shell translates the model into toolkit objects and sends the id of every chosen
+// normal or check item to handle_menu_event (menu/menu_actions.h).
+
+#include "base/result.h"
+#include "config/developer.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::menu {
+
+// One store area: shared by the "Go" menu (label, shortcut) and the menu actions (path).
+struct GoRow {
+    std::string_view id;
+    std::string_view label;
+    std::string_view accelerator;
+    std::string_view path; // absolute path on the store site
+};
+
+inline constexpr std::array<GoRow, 6> GO_TABLE{{
+    {"go-workspace", "Workspace", "CmdOrCtrl+1", "/workspace"},
+    {"go-scan", "Scan a part", "CmdOrCtrl+2", "/workspace/scan"},
+    {"go-requests", "Ask for parts", "CmdOrCtrl+3", "/workspace/requests"},
+    {"go-cart", "Cart", "CmdOrCtrl+4", "/cart"},
+    {"go-orders", "Orders", "CmdOrCtrl+5", "/account/orders"},
+    {"go-search", "Search the catalog", "CmdOrCtrl+F", "/search"},
+}};
+
+// Ids of the items the program handles itself, besides the go table's.
+inline constexpr std::string_view RELOAD_ID = "reload";
+inline constexpr std::string_view OFFLINE_ID = "offline";
+inline constexpr std::string_view SCANNER_ID = "scanner";
+inline constexpr std::string_view HELP_SCANNER_ID = "help-scanner";
+inline constexpr std::string_view HELP_DEVELOPER_ID = "help-developer";
+
+// Store path shown by "Using a barcode scanner".
+inline constexpr std::string_view HELP_SCANNER_PATH = "/workspace/scan";
+
+inline constexpr std::string_view TAGLINE = "The desktop store window for phone-parts trade customers.";
+inline constexpr std::string_view COPYRIGHT = "Copyright \u00a9 2026 Velmora";
+
+// Items the shell provides and carries out itself.
+enum class StandardItem { undo, redo, cut, copy, paste, select_all, quit, about };
+
+enum class ItemKind { normal, check, separator, standard };
+
+struct Item {
+    ItemKind kind = ItemKind::normal;
+    std::string id;          // normal and check items; empty otherwise
+    std::string label;       // empty for separators and for the standard edit items
+    std::string accelerator; // "CmdOrCtrl+Shift+O" notation; empty when none
+    bool checked = false;    // check items: the initial mark
+    StandardItem standard = StandardItem::undo; // standard items only
+    bool operator==(const Item&) const = default;
+};
+
+struct Menu {
+    std::string label;
+    std::vector<Item> items;
+    bool operator==(const Menu&) const = default;
+};
+
+// Metadata of the About item. The credits travel with it but the About box does not show them.
+struct AboutMetadata {
+    std::string name;
+    std::string version;
+    std::vector<std::string> authors;
+    std::string comments;
+    std::string copyright;
+    std::string website;
+    std::string website_label;
+    std::string credits;
+    bool operator==(const AboutMetadata&) const = default;
+};
+
+struct MenuModel {
+    std::vector<Menu> menus; // "File", "Edit", "Go", "Scanner", "Help", left to right
+    AboutMetadata about;
+    bool operator==(const MenuModel&) const = default;
+};
+
+AboutMetadata about_metadata(const config::Developer& developer);
+
+// The whole menu bar; the scanner check item starts checked exactly when scanner_on.
+MenuModel build_menu(const config::Developer& developer, bool scanner_on);
+
+// "Title: Name": the label of the developer entry in the Help menu.
+std::string developer_entry_label(const config::Developer& developer);
+
+// The About box: its title ("About " and the name) and its lines, one per present field, with
+// the empty lines before the comments and the copyright. No credits line.
+std::string about_title(const AboutMetadata& about);
+std::vector<std::string> about_lines(const AboutMetadata& about);
+
+// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell.
+struct Accelerator {
+    bool ctrl = false;  // "CmdOrCtrl"
+    bool shift = false; // "Shift"
+    char key = 0;       // an ASCII letter (upper case) or digit
+    bool operator==(const Accelerator&) const = default;
+};
+Result<Accelerator> parse_accelerator(std::string_view text);
+
+} // namespace velmora::menu
