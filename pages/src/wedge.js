@@ -1,2 +1,54 @@
-// Scanner wedge detector: tells a keyboard-wedge scanner's keystroke bursts from typing.
-export class Wedge {}
+// Scanner wedge detector: tells the keystroke bursts of a keyboard-wedge barcode scanner from
+// a person typing, by key values and event time stamps alone. Pure: no page, timers or storage.
+// Also holds two small pure helpers of the store sync.
+
+export const GAP_MS = 35; // largest gap (ms) between two presses of one burst, inclusive
+export const MIN_LEN = 4; // fewest characters that make a scan
+export const MAX_LEN = 64; // most characters the buffer holds
+export const CODE = /^[A-Za-z0-9._-]+$/;
+
+export class Wedge {
+  constructor() {
+    this.reset();
+  }
+
+  reset() {
+    this.buf = '';
+    this.last = -Infinity;
+  }
+
+  // k: { key, time } of one keydown. Returns { code, swallow }: the scanned code when this press
+  // completes a valid scan (else null), and whether the page must not see the key.
+  feed(k) {
+    const fast = k.time - this.last <= GAP_MS;
+    this.last = k.time;
+
+    if (k.key === 'Enter') {
+      const candidate = fast && this.buf.length >= MIN_LEN ? this.buf : null;
+      this.buf = '';
+      return {
+        code: candidate !== null && CODE.test(candidate) ? candidate : null,
+        swallow: candidate !== null,
+      };
+    }
+    if (k.key.length !== 1) {
+      this.buf = '';
+      return { code: null, swallow: false };
+    }
+    this.buf = fast && this.buf.length < MAX_LEN ? this.buf + k.key : k.key;
+    return { code: null, swallow: this.buf.length >= MIN_LEN };
+  }
+}
+
+const PRODUCT_PATH = /^\/products\/([a-z0-9-]{1,120})\/?$/;
+
+// The slug of a product page's path, or null for any other path.
+export function productSlug(path) {
+  const m = PRODUCT_PATH.exec(path);
+  return m ? m[1] : null;
+}
+
+// A new most-recent-first list: slug in front, no duplicate of it, at most max entries.
+export function remember(list, slug, max = 20) {
+  return [slug, ...list.filter((s) => s !== slug)].slice(0, max);
+}
