@@ -1,0 +1,217 @@
+#include "storage/catalog_format.h"
+
+#include "text/json_write.h"
+
+#include <simdjson.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace velmora {
+
+void append_product_json(std::string& out, const Product& product) {
+    out += R"({"slug":)";
+    append_json_string(out, product.slug);
+    out += R"(,"name":)";
+    append_json_string(out, product.name);
+    out += R"(,"category":)";
+    append_json_string(out, product.category);
+    out += R"(,"variants":[)";
+    for (std::size_t i = 0; i < product.variants.size(); ++i) {
+        const Variant& variant = product.variants[i];
+        out += i == 0 ? R"({"sku":)" : R"(,{"sku":)";
+        append_json_string(out, variant.sku);
+        out += R"(,"name":)";
+        append_json_string(out, variant.name);
+        out += R"(,"base_price_cents":)";
+        if (variant.base_price_cents)
+            append_json_int(out, *variant.base_price_cents);
+        else
+            out += "null";
+        out += R"(,"stock":)";
+        append_json_string(out, variant.stock);
+        out += '}';
+    }
+    out += "]}";
+}
+
+std::string product_json(const Product& product) {
+    std::string out;
+    append_product_json(out, product);
+    return out;
+}
+
+std::string saved_json(const Saved& saved) {
+    std::string out = R"({"at":)";
+    append_json_string(out, saved.at);
+    out += R"(,"items":[)";
+    for (std::size_t i = 0; i < saved.items.size(); ++i) {
+        if (i != 0) out += ',';
+        append_product_json(out, saved.items[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+namespace {
+
+bool special(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// The first byte in [p, end) that ends a run of plain string content: '"', '\' or a control
+// character. Eight bytes at a time where the byte order allows; in each of the three tests a
+// borrow can only mark bytes above a byte that truly matches, so the lowest mark is exact.
+const char* find_special(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+        while (end - p >= 8) {
+            std::uint64_t x;
+            std::memcpy(&x, p, 8);
+            const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
+            const std::uint64_t marks = (((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) |
+                                         ((backslash - ones) & ~backslash)) &
+                                        highs;
+            if (marks != 0) return p + (std::countr_zero(marks) >> 3);
+            p += 8;
+        }
+    }
+    while (p < end && !special(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+// A cursor over the text that accepts exactly the writer's output, piece by piece.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    const char* position() const { return p_; }
+    bool at_end() const { return p_ == end_; }
+
+    bool literal(std::string_view piece) {
+        if (static_cast<std::size_t>(end_ - p_) < piece.size() ||
+            std::memcmp(p_, piece.data(), piece.size()) != 0)
+            return false;
+        p_ += piece.size();
+        return true;
+    }
+
+    // A string escaped as append_json_string() escapes; `content` is the text between quotes.
+    bool string(std::string_view* content = nullptr) {
+        if (!literal("\"")) return false;
+        const char* start = p_;
+        for (;;) {
+            p_ = find_special(p_, end_);
+            if (p_ == end_ || *p_ != '\\') break;
+            if (!escape()) return false;
+        }
+        if (p_ == end_ || *p_ != '"') return false; // the end, or a raw control character
+        if (content) *content = {start, static_cast<std::size_t>(p_ - start)};
+        ++p_;
+        return true;
+    }
+
+    // null, or a decimal integer that fits 64 signed bits, without "-0".
+    bool price() {
+        if (literal("null")) return true;
+        const char* start = p_;
+        std::int64_t value = 0;
+        const auto [ptr, ec] = std::from_chars(p_, end_, value);
+        if (ec != std::errc{} || ptr == start) return false;
+        const bool negative = *start == '-';
+        const char* digits = start + negative;
+        if (*digits == '0' && (ptr - digits > 1 || negative)) return false; // 00, 01, -0
+        p_ = ptr;
+        return true;
+    }
+
+    // "[" item ("," item)* "]" or "[]".
+    template <class Item> bool array(Item item) {
+        if (!literal("[")) return false;
+        if (literal("]")) return true;
+        do {
+            if (!item()) return false;
+        } while (literal(","));
+        return literal("]");
+    }
+
+private:
+    // One escape the writer makes: \" \\ \b \f \n \r \t, or \u00xx in lower-case hex for the
+    // other control characters.
+    bool escape() {
+        if (end_ - p_ < 2) return false;
+        switch (p_[1]) {
+        case '"':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            p_ += 2;
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        if (end_ - p_ < 6 || std::memcmp(p_, "\\u00", 4) != 0) return false;
+        const auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        const int high = hex(p_[4]), low = hex(p_[5]);
+        if (high < 0 || high > 1 || low < 0) return false;
+        const int code = high * 16 + low;
+        if (code == '\b' || code == '\f' || code == '\n' || code == '\r' || code == '\t')
+            return false;
+        p_ += 6;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+bool scan_variant(Scanner& s) {
+    return s.literal(R"({"sku":)") && s.string() && s.literal(R"(,"name":)") && s.string() &&
+           s.literal(R"(,"base_price_cents":)") && s.price() && s.literal(R"(,"stock":)") &&
+           s.string() && s.literal("}");
+}
+
+bool scan_product(Scanner& s, CompactProduct& product) {
+    const char* start = s.position();
+    const bool ok = s.literal(R"({"slug":)") && s.string(&product.slug) &&
+                    s.literal(R"(,"name":)") && s.string() && s.literal(R"(,"category":)") &&
+                    s.string() && s.literal(R"(,"variants":)") &&
+                    s.array([&] { return scan_variant(s); }) && s.literal("}");
+    product.json = {start, static_cast<std::size_t>(s.position() - start)};
+    return ok;
+}
+
+} // namespace
+
+std::optional<CompactCatalog> scan_compact(std::string_view text) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
+    Scanner s(text);
+    CompactCatalog catalog;
+    if (!s.literal(R"({"at":)")) return std::nullopt;
+    const char* at_start = s.position();
+    if (!s.string()) return std::nullopt;
+    catalog.at_json = {at_start, static_cast<std::size_t>(s.position() - at_start)};
+    if (!s.literal(R"(,"items":)")) return std::nullopt;
+    const bool items = s.array([&] {
+        CompactProduct product;
+        if (!scan_product(s, product)) return false;
+        catalog.items.push_back(product);
+        return true;
+    });
+    if (!items || !s.literal("}") || !s.at_end()) return std::nullopt;
+    return catalog;
+}
+
+} // namespace velmora

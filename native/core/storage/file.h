@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file reads and durable whole-file replacement for the storage files.
+
+#include "base/result.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// The whole content of `path`. The string's capacity holds at least `spare` bytes beyond the
+// content, so a parser that wants padding can read it in place.
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t spare = 0);
+
+// Replaces `target` with `bytes` through its sibling with the extension "tmp": writes that
+// file, forces it to the disk, renames it over `target`, then forces the directory entry to
+// the disk, so that after a crash `target` holds either its old or its new content in full.
+// A failed write leaves `target` untouched and skips the rename.
+Status replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+} // namespace velmora
