@@ -1,0 +1,85 @@
+#include "policy/access.h"
+
+#include "config/addresses.h"
+#include "config/site.h"
+#include "url/url.h"
+#include "urlpattern/url_pattern.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace velmora::policy {
+namespace {
+
+// Whether the address is at the local origin, in the shell's own asset scheme or in its http
+// form. Hosts of the asset scheme are compared as written, as the shell serves only that one.
+bool is_local_page(const url::Url& page) {
+    if (page.scheme == config::LOCAL_SCHEME)
+        return page.hostname() == config::LOCAL_HOST && !page.port;
+    auto http_root = url::parse(config::LOCAL_HTTP_ROOT);
+    return http_root && page.origin() == http_root->origin();
+}
+
+bool remote_match(const std::string& pattern, std::string_view page_url) {
+    auto compiled = urlpattern::UrlPattern::create(pattern);
+    if (!compiled) return false;
+    auto matched = compiled->test(page_url);
+    return matched && *matched;
+}
+
+bool window_matches(const Grant& grant, std::string_view window_label) {
+    return std::ranges::find(grant.windows, window_label) != grant.windows.end();
+}
+
+} // namespace
+
+std::vector<Capability> capabilities() {
+    const std::string main(config::MAIN_WINDOW);
+    return {
+        Capability{"local", {main}, {}, true, {}, {"app_version", "cached_products"}},
+        Capability{"site",
+                   {main},
+                   {},
+                   true,
+                   {std::string(config::SITE) + "/*"},
+                   {"app_version", "cache_products", "notify", "open_offline", "scanner_mode"}},
+    };
+}
+
+AccessTable resolve(const std::vector<Capability>& capabilities) {
+    AccessTable table;
+    for (const auto& capability : capabilities) {
+        for (const auto& command : capability.commands) {
+            auto& grants = table[command];
+            if (capability.local)
+                grants.push_back({PageKind::local, {}, capability.windows, capability.name});
+            for (const auto& pattern : capability.remote_urls)
+                grants.push_back({PageKind::remote, pattern, capability.windows, capability.name});
+        }
+    }
+    return table;
+}
+
+const AccessTable& access_table() {
+    static const AccessTable table = resolve(capabilities());
+    return table;
+}
+
+bool page_access_allowed(std::string_view command, std::string_view window_label,
+                         std::string_view page_url) {
+    auto entry = access_table().find(command);
+    if (entry == access_table().end()) return false;
+    auto page = url::parse(page_url);
+    if (!page) return false;
+    const PageKind kind = is_local_page(*page) ? PageKind::local : PageKind::remote;
+    return std::ranges::any_of(entry->second, [&](const Grant& grant) {
+        if (grant.kind != kind || !window_matches(grant, window_label)) return false;
+        return kind == PageKind::local || remote_match(grant.url_pattern, page_url);
+    });
+}
+
+std::string refusal_text(std::string_view command) {
+    return "command `" + std::string(command) + "` is not allowed for this page";
+}
+
+} // namespace velmora::policy

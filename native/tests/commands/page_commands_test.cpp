@@ -1,0 +1,309 @@
+#include "commands/page_commands.h"
+
+#include "../support/fake_platform.h"
+#include "config/site.h"
+#include "config/urls.h"
+#include "storage/settings.h"
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace velmora::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using fake::Event;
+using fake::FakePlatform;
+using fake::Op;
+
+std::string product_json(const std::string& slug, bool with_category = true) {
+    return R"({"slug":")" + slug + R"(","name":"Screen )" + slug + R"(",)" +
+           (with_category ? R"("category":"Screens",)" : "") +
+           R"("variants":[{"sku":"SCR-1","name":"Black","base_price_cents":1299,"stock":"In stock"}]})";
+}
+
+std::string items_json(int count, int first = 0) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) out += (i ? "," : "") + product_json("p-" + std::to_string(first + i));
+    return out + "]";
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh data directory per test, the state lent to commands, and a recording platform with
+// the calling window "main" on a store page.
+class PageCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "velmora-commands-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    AppState& state(Settings settings = {}) {
+        state_ = std::make_unique<AppState>(dir_, nullptr, settings);
+        return *state_;
+    }
+
+    std::optional<Result<std::string>> call(std::string_view name, std::string_view args = "{}") {
+        if (!state_) state();
+        return handle_page_command(name, args, caller_, *state_, platform_);
+    }
+
+    // The JSON result of a call that must succeed.
+    std::string ok(std::string_view name, std::string_view args = "{}") {
+        auto answer = call(name, args);
+        if (!answer) return "<unrecognised>";
+        if (!*answer) return "<error: " + answer->error() + ">";
+        return **answer;
+    }
+
+    // The error text of a call that must fail.
+    std::string error(std::string_view name, std::string_view args) {
+        auto answer = call(name, args);
+        if (!answer) return "<unrecognised>";
+        if (*answer) return "<ok: " + **answer + ">";
+        return answer->error();
+    }
+
+    std::vector<std::string> saved_slugs() {
+        simdjson::dom::parser parser;
+        std::vector<std::string> slugs;
+        auto text = ok("cached_products");
+        simdjson::dom::element root = parser.parse(text);
+        for (auto item : root["items"].get_array()) slugs.emplace_back(item["slug"].get_string().value());
+        return slugs;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<AppState> state_;
+    FakePlatform platform_;
+    fake::FakeWindow& caller_ = platform_.add_window("main", std::string(config::SITE) + "/workspace");
+};
+
+TEST_F(PageCommands, AppVersionIgnoresWhateverArgumentsCome) {
+    for (const char* args : {"{}", R"({"x":[1,2]})", "null", "not json"})
+        EXPECT_EQ(ok("app_version", args), "\"1.0.0\"") << args;
+}
+
+TEST_F(PageCommands, ScannerModeReadsTheLiveFlag) {
+    state(Settings{.scanner = false});
+    EXPECT_EQ(ok("scanner_mode"), "false");
+    state_->set_scanner(true);
+    EXPECT_EQ(ok("scanner_mode"), "true");
+}
+
+TEST_F(PageCommands, EveryCommandNameIsHandled) {
+    for (auto name : COMMAND_NAMES) EXPECT_TRUE(call(name).has_value()) << name;
+}
+
+class UnrecognisedName : public PageCommands, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UnrecognisedName, IsLeftToTheShellAndDoesNothing) {
+    EXPECT_FALSE(call(GetParam(), R"({"title":"t","body":"b"})").has_value());
+    EXPECT_TRUE(platform_.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnrecognisedName,
+                         testing::Values("App_version", "NOTIFY", "Open_Offline", "app_versio",
+                                         "otify", "cached_product", "scanner_mode ", "",
+                                         "plugin:notification|notify"),
+                         [](const auto& info) {
+                             std::string name = "n_";
+                             for (char ch : std::string(info.param))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+struct ArgumentCase {
+    const char* name;
+    std::string args;
+    std::string error_prefix; // the whole text when `detail` is empty
+    std::string detail;       // a part of the rest that names what was wrong
+};
+
+const std::string ITEMS_ERROR = "invalid args `items` for command `cache_products`: ";
+const std::string AT_ERROR = "invalid args `at` for command `cache_products`: ";
+
+class CacheProductsArguments : public PageCommands,
+                               public testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(CacheProductsArguments, FailTheWholeCallAndSaveNothing) {
+    const auto& c = GetParam();
+    const auto text = error("cache_products", c.args);
+    if (c.detail.empty()) {
+        EXPECT_EQ(text, c.error_prefix);
+    } else {
+        EXPECT_TRUE(text.starts_with(c.error_prefix)) << text;
+        EXPECT_NE(text.find(c.detail, c.error_prefix.size()), std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "saved.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CacheProductsArguments,
+    testing::Values(
+        ArgumentCase{"items_missing", R"({"at":"2026-01-01T00:00:00Z"})", ITEMS_ERROR + "missing", ""},
+        ArgumentCase{"items_null", R"({"items":null,"at":"t"})", ITEMS_ERROR, "null"},
+        ArgumentCase{"items_an_object", R"({"items":{},"at":"t"})", ITEMS_ERROR, "object"},
+        ArgumentCase{"product_without_category",
+                     R"({"items":[)" + product_json("a") + "," + product_json("b", false) +
+                         R"(],"at":"t"})",
+                     ITEMS_ERROR, "item 1: category"},
+        ArgumentCase{"price_with_fraction",
+                     R"({"items":[{"slug":"a","name":"n","category":"c","variants":[{"sku":"S","name":"",)"
+                     R"("base_price_cents":12.5,"stock":""}]}],"at":"t"})",
+                     ITEMS_ERROR, "base_price_cents"},
+        ArgumentCase{"product_not_an_object", R"({"items":["a"],"at":"t"})", ITEMS_ERROR, "item 0"},
+        ArgumentCase{"at_missing", R"({"items":[)" + product_json("a") + "]}", AT_ERROR + "missing",
+                     ""},
+        ArgumentCase{"at_null", R"({"items":[)" + product_json("a") + R"(],"at":null})", AT_ERROR,
+                     "null"},
+        ArgumentCase{"at_a_number", R"({"items":[],"at":5})", AT_ERROR, "number"},
+        ArgumentCase{"both_missing_names_items_first", "{}", ITEMS_ERROR + "missing", ""},
+        ArgumentCase{"arguments_not_an_object", "[1]", ITEMS_ERROR, "object"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageCommands, CachedProductsBeforeAnySaveIsTheEmptyCatalog) {
+    simdjson::dom::parser parser;
+    auto text = ok("cached_products");
+    simdjson::dom::element root;
+    ASSERT_EQ(parser.parse(text).get(root), simdjson::SUCCESS) << text;
+    EXPECT_EQ(std::string_view(root["at"]), "");
+    EXPECT_EQ(simdjson::dom::array(root["items"]).size(), 0u);
+}
+
+TEST_F(PageCommands, TwentyProductsAreSavedAndComeBackFirstInOrder) {
+    ASSERT_EQ(ok("cache_products", R"({"items":[)" + product_json("older") + R"(],"at":"t1"})"), "null");
+    ASSERT_EQ(ok("cache_products", R"({"items":)" + items_json(20) + R"(,"at":"t2"})"), "null");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) expected.push_back("p-" + std::to_string(i));
+    expected.push_back("older");
+    EXPECT_EQ(saved_slugs(), expected);
+}
+
+TEST_F(PageCommands, TwentyOneProductsAreRefusedAndSavedJsonStaysAsItWas) {
+    ASSERT_EQ(ok("cache_products", R"({"items":)" + items_json(3) + R"(,"at":"t1"})"), "null");
+    const auto before = read_file(dir_ / "saved.json");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(error("cache_products", R"({"items":)" + items_json(21, 100) + R"(,"at":"t2"})"),
+              "too many products");
+    EXPECT_EQ(read_file(dir_ / "saved.json"), before);
+}
+
+TEST_F(PageCommands, OpenOfflineNavigatesTheCallingWindow) {
+    auto& other = platform_.add_window("other", std::string(config::SITE) + "/cart");
+    EXPECT_EQ(handle_page_command("open_offline", "{}", other, state(), platform_),
+              std::optional<Result<std::string>>("null"));
+    EXPECT_EQ(platform_.log,
+              (std::vector<Event>{{Op::navigate, "other", config::offline_url().href(), {}}}));
+}
+
+TEST_F(PageCommands, OpenOfflineRejectsWithTheNavigationError) {
+    caller_.failures[Op::navigate] = "the web view is gone";
+    EXPECT_EQ(error("open_offline", "{}"), "the web view is gone");
+}
+
+struct NotifyCase {
+    const char* name;
+    std::string title;
+    std::string body;
+    std::string shown_title;
+    std::string shown_body;
+};
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        if (ch == '"' || ch == '\\') out += '\\', out += static_cast<char>(ch);
+        else if (ch < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+            out += escaped;
+        } else out += static_cast<char>(ch);
+    }
+    return out + "\"";
+}
+
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+class Notify : public PageCommands, public testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(Notify, ShowsTheClippedTexts) {
+    const auto& c = GetParam();
+    EXPECT_EQ(ok("notify", R"({"title":)" + json_string(c.title) + R"(,"body":)" +
+                               json_string(c.body) + "}"),
+              "null");
+    EXPECT_EQ(platform_.log, (std::vector<Event>{{Op::notify, {}, c.shown_title, c.shown_body}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Notify,
+    testing::Values(
+        NotifyCase{"short_texts_unchanged", "Order shipped", "Your order is on its way.",
+                   "Order shipped", "Your order is on its way."},
+        NotifyCase{"title_of_130_keeps_120", repeat("t", 130), "b", repeat("t", 120), "b"},
+        NotifyCase{"body_of_400_keeps_300", "t", repeat("b", 400), "t", repeat("b", 300)},
+        NotifyCase{"two_line_body_joins", "t", "first line\r\nsecond", "t", "first linesecond"},
+        NotifyCase{"tab_in_title_removed", "Price\tdrop", "b", "Pricedrop", "b"},
+        NotifyCase{"control_only_title_is_empty", "\n\t\x7f", "b", "", "b"},
+        NotifyCase{"astral_characters_count_once", repeat("\U0001F4E6", 125), "b",
+                   repeat("\U0001F4E6", 120), "b"},
+        NotifyCase{"markup_stays_plain_text", "<b>New</b> & more", "b", "<b>New</b> & more", "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageCommands, NotifyRejectsWithTheFacilitysErrorText) {
+    platform_.failures[Op::notify] = "org.freedesktop.Notifications was not provided";
+    EXPECT_EQ(error("notify", R"({"title":"t","body":"b"})"),
+              "org.freedesktop.Notifications was not provided");
+}
+
+TEST_F(PageCommands, TwoNotificationsInARowGiveTwo) {
+    EXPECT_EQ(ok("notify", R"({"title":"one","body":"1"})"), "null");
+    EXPECT_EQ(ok("notify", R"({"title":"two","body":"2"})"), "null");
+    EXPECT_EQ(platform_.log, (std::vector<Event>{{Op::notify, {}, "one", "1"},
+                                                  {Op::notify, {}, "two", "2"}}));
+}
+
+class NotifyArguments : public PageCommands, public testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(NotifyArguments, AreCheckedBeforeAnythingIsShown) {
+    const auto& c = GetParam();
+    const auto text = error("notify", c.args);
+    EXPECT_TRUE(text.starts_with(c.error_prefix)) << text;
+    EXPECT_NE(text.find(c.detail, c.error_prefix.size()), std::string::npos) << text;
+    EXPECT_TRUE(platform_.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotifyArguments,
+    testing::Values(
+        ArgumentCase{"title_missing", R"({"body":"b"})", "invalid args `title` for command `notify`: ",
+                     "missing"},
+        ArgumentCase{"body_missing", R"({"title":"t"})", "invalid args `body` for command `notify`: ",
+                     "missing"},
+        ArgumentCase{"title_null", R"({"title":null,"body":"b"})",
+                     "invalid args `title` for command `notify`: ", "null"},
+        ArgumentCase{"body_an_array", R"({"title":"t","body":["b"]})",
+                     "invalid args `body` for command `notify`: ", "array"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velmora::commands

@@ -1,0 +1,199 @@
+#include "menu/menu_actions.h"
+
+#include "../support/fake_platform.h"
+#include "config/developer.h"
+#include "config/site.h"
+#include "config/urls.h"
+#include "menu/menu_model.h"
+#include "storage/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace velmora::menu {
+namespace {
+
+namespace fs = std::filesystem;
+using fake::Event;
+using fake::FakePlatform;
+using fake::Op;
+
+const std::string SITE(config::SITE);
+
+Event navigated(std::string url) { return {Op::navigate, "main", std::move(url), {}}; }
+Event focused() { return {Op::focus, "main", {}, {}}; }
+Event script(std::string text) { return {Op::run_script, "main", std::move(text), {}}; }
+
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "velmora-menu-XXXXXX").string();
+        if (mkdtemp(templ.data())) path_ = templ;
+    }
+    ~TempDir() {
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct ActionCase {
+    const char* name;
+    std::string id;
+    bool has_main;
+    std::vector<Event> events;
+};
+
+class MenuAction : public testing::TestWithParam<ActionCase> {};
+
+TEST_P(MenuAction, ActsOnTheMainWindow) {
+    const auto& c = GetParam();
+    TempDir dir;
+    AppState state(dir.path(), nullptr, Settings{});
+    FakePlatform platform;
+    if (c.has_main) platform.add_window("main", SITE + "/workspace");
+    platform.add_window("other", SITE + "/workspace");
+    handle_menu_event(c.id, state, platform);
+    EXPECT_EQ(platform.log, c.events);
+    EXPECT_FALSE(state.scanner());
+    EXPECT_FALSE(fs::exists(dir.path() / "settings.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, MenuAction,
+    testing::Values(
+        ActionCase{"go_workspace", "go-workspace", true, {navigated(SITE + "/workspace"), focused()}},
+        ActionCase{"go_scan", "go-scan", true, {navigated(SITE + "/workspace/scan"), focused()}},
+        ActionCase{"go_requests", "go-requests", true,
+                   {navigated(SITE + "/workspace/requests"), focused()}},
+        ActionCase{"go_cart", "go-cart", true, {navigated(SITE + "/cart"), focused()}},
+        ActionCase{"go_orders", "go-orders", true, {navigated(SITE + "/account/orders"), focused()}},
+        ActionCase{"go_search", "go-search", true, {navigated(SITE + "/search"), focused()}},
+        ActionCase{"help_scanner_goes_to_scan_page", "help-scanner", true,
+                   {navigated(SITE + "/workspace/scan"), focused()}},
+        ActionCase{"reload_runs_the_script", "reload", true, {script("location.reload()")}},
+        ActionCase{"offline_shows_the_saved_catalog", "offline", true,
+                   {navigated(config::offline_url().href())}},
+        ActionCase{"developer_opens_the_portfolio", "help-developer", true,
+                   {{Op::open_url, {}, config::read_developer().portfolio, {}}}},
+        ActionCase{"developer_needs_no_window", "help-developer", false,
+                   {{Op::open_url, {}, config::read_developer().portfolio, {}}}},
+        ActionCase{"go_without_main_does_nothing", "go-cart", false, {}},
+        ActionCase{"help_scanner_without_main_does_nothing", "help-scanner", false, {}},
+        ActionCase{"reload_without_main_does_nothing", "reload", false, {}},
+        ActionCase{"offline_without_main_does_nothing", "offline", false, {}},
+        ActionCase{"id_in_other_case", "Go-Cart", true, {}},
+        ActionCase{"id_prefix", "go-", true, {}},
+        ActionCase{"id_with_trailing_space", "reload ", true, {}},
+        ActionCase{"standard_item_name", "quit", true, {}},
+        ActionCase{"about", "about", true, {}},
+        ActionCase{"empty_id", "", true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
+    TempDir dir;
+    AppState state(dir.path(), nullptr, Settings{});
+    FakePlatform platform;
+    auto& main = platform.add_window("main", SITE + "/workspace");
+    main.failures = {{Op::navigate, "gone"}, {Op::focus, "gone"}, {Op::run_script, "gone"}};
+    platform.failures[Op::open_url] = "no browser";
+    for (auto id : {"go-cart", "reload", "help-developer"}) handle_menu_event(id, state, platform);
+    EXPECT_EQ(platform.log, (std::vector<Event>{navigated(SITE + "/cart"), focused(),
+                                                script("location.reload()"),
+                                                {Op::open_url, {}, config::read_developer().portfolio, {}}}));
+}
+
+// Records, at each set_checked, what the live flag and settings.json held at that moment.
+class ObservingCheckItem : public CheckItem {
+public:
+    struct Seen {
+        bool checked, live, stored;
+        bool operator==(const Seen&) const = default;
+    };
+    ObservingCheckItem(fake::EventLog& log, const AppState*& state) : fake_(log), state_(state) {}
+    void set_checked(bool checked) override {
+        seen.push_back({checked, state_->scanner(), load_settings(state_->data_dir()).scanner});
+        fake_.set_checked(checked);
+    }
+    std::vector<Seen> seen;
+
+private:
+    fake::FakeCheckItem fake_;
+    const AppState*& state_;
+};
+
+class ScannerSwitch : public testing::Test {
+protected:
+    void make_state(bool on, bool with_item = true, fs::path dir = {}) {
+        state_ = std::make_unique<AppState>(dir.empty() ? dir_.path() : dir,
+                                            with_item ? &item_ : nullptr, Settings{.scanner = on});
+        observed_ = state_.get();
+    }
+    void choose() { handle_menu_event("scanner", *state_, platform_); }
+    Event mark(bool on) { return {Op::set_checked, {}, on ? "true" : "false", {}}; }
+
+    TempDir dir_;
+    FakePlatform platform_;
+    const AppState* observed_ = nullptr;
+    ObservingCheckItem item_{platform_.log, observed_};
+    std::unique_ptr<AppState> state_;
+};
+
+TEST_F(ScannerSwitch, FlipsSavesMarksThenTellsThePage) {
+    platform_.add_window("main", SITE + "/workspace");
+    make_state(false);
+    choose();
+    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(load_settings(dir_.path()).scanner);
+    EXPECT_EQ(item_.seen, (std::vector<ObservingCheckItem::Seen>{{true, true, true}}));
+    EXPECT_EQ(platform_.log,
+              (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
+}
+
+TEST_F(ScannerSwitch, TwiceEndsAsItBegan) {
+    platform_.add_window("main", SITE + "/workspace");
+    make_state(true);
+    choose();
+    choose();
+    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(load_settings(dir_.path()).scanner);
+    EXPECT_EQ(item_.seen,
+              (std::vector<ObservingCheckItem::Seen>{{false, false, false}, {true, true, true}}));
+    EXPECT_EQ(platform_.log,
+              (std::vector<Event>{mark(false), script("window.__vlm && window.__vlm.scanner(false)"),
+                                  mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
+}
+
+TEST_F(ScannerSwitch, WithoutMainStillFlipsSavesAndMarks) {
+    make_state(false);
+    choose();
+    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(load_settings(dir_.path()).scanner);
+    EXPECT_EQ(platform_.log, std::vector<Event>{mark(true)});
+}
+
+TEST_F(ScannerSwitch, AnEmptyItemSlotSkipsOnlyTheMark) {
+    platform_.add_window("main", SITE + "/workspace");
+    make_state(false, false);
+    choose();
+    EXPECT_TRUE(state_->scanner());
+    EXPECT_EQ(platform_.log,
+              std::vector<Event>{script("window.__vlm && window.__vlm.scanner(true)")});
+}
+
+TEST_F(ScannerSwitch, AFailedSaveChangesNothingElse) {
+    platform_.add_window("main", SITE + "/workspace");
+    make_state(false, true, dir_.path() / "missing" / "dir");
+    choose();
+    EXPECT_TRUE(state_->scanner());
+    EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+    EXPECT_EQ(platform_.log,
+              (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
+}
+
+} // namespace
+} // namespace velmora::menu

@@ -1,0 +1,184 @@
+#include "menu/menu_model.h"
+
+#include "config/site.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::menu {
+namespace {
+
+const config::Developer DEVELOPER{"Ada Byron", "Lead engineer", "https://ada.example/work"};
+
+// One item as the menu tables list it.
+struct Row {
+    std::string menu;
+    ItemKind kind;
+    std::string id;
+    std::string label;
+    std::string accelerator;
+    std::optional<StandardItem> standard;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& r) {
+    return out << r.menu << " / " << static_cast<int>(r.kind) << " id=" << r.id << " label=\""
+               << r.label << "\" accel=" << r.accelerator
+               << " standard=" << (r.standard ? static_cast<int>(*r.standard) : -1);
+}
+
+std::vector<Row> rows(const MenuModel& model) {
+    std::vector<Row> out;
+    for (const auto& menu : model.menus)
+        for (const auto& item : menu.items)
+            out.push_back({menu.label, item.kind, item.id, item.label, item.accelerator,
+                           item.kind == ItemKind::standard ? std::optional(item.standard)
+                                                           : std::nullopt});
+    return out;
+}
+
+Row normal(const char* menu, const char* id, const char* label, const char* accel = "") {
+    return {menu, ItemKind::normal, id, label, accel, std::nullopt};
+}
+Row standard(const char* menu, StandardItem which, const char* label = "") {
+    return {menu, ItemKind::standard, "", label, "", which};
+}
+Row separator(const char* menu) { return {menu, ItemKind::separator, "", "", "", std::nullopt}; }
+
+TEST(MenuModel, HasTheMenusAndItemsInOrder) {
+    const std::vector<Row> expected = {
+        normal("File", "reload", "Reload", "CmdOrCtrl+R"),
+        normal("File", "offline", "Saved catalog", "CmdOrCtrl+Shift+O"),
+        separator("File"),
+        standard("File", StandardItem::quit, "Quit"),
+        standard("Edit", StandardItem::undo),
+        standard("Edit", StandardItem::redo),
+        separator("Edit"),
+        standard("Edit", StandardItem::cut),
+        standard("Edit", StandardItem::copy),
+        standard("Edit", StandardItem::paste),
+        standard("Edit", StandardItem::select_all),
+        normal("Go", "go-workspace", "Workspace", "CmdOrCtrl+1"),
+        normal("Go", "go-scan", "Scan a part", "CmdOrCtrl+2"),
+        normal("Go", "go-requests", "Ask for parts", "CmdOrCtrl+3"),
+        normal("Go", "go-cart", "Cart", "CmdOrCtrl+4"),
+        normal("Go", "go-orders", "Orders", "CmdOrCtrl+5"),
+        normal("Go", "go-search", "Search the catalog", "CmdOrCtrl+F"),
+        {"Scanner", ItemKind::check, "scanner", "Barcode scanner mode", "CmdOrCtrl+Shift+S",
+         std::nullopt},
+        standard("Help", StandardItem::about, "About Velmora"),
+        separator("Help"),
+        normal("Help", "help-scanner", "Using a barcode scanner"),
+        normal("Help", "help-developer", "Lead engineer: Ada Byron"),
+    };
+    const auto model = build_menu(DEVELOPER, false);
+    EXPECT_EQ(rows(model), expected);
+    std::vector<std::string> labels;
+    for (const auto& menu : model.menus) labels.push_back(menu.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"File", "Edit", "Go", "Scanner", "Help"}));
+}
+
+TEST(MenuModel, GoTableHoldsTheStorePaths) {
+    std::vector<std::pair<std::string_view, std::string_view>> paths;
+    for (const auto& row : GO_TABLE) paths.emplace_back(row.id, row.path);
+    EXPECT_EQ(paths, (std::vector<std::pair<std::string_view, std::string_view>>{
+                         {"go-workspace", "/workspace"},
+                         {"go-scan", "/workspace/scan"},
+                         {"go-requests", "/workspace/requests"},
+                         {"go-cart", "/cart"},
+                         {"go-orders", "/account/orders"},
+                         {"go-search", "/search"}}));
+}
+
+class ScannerItem : public testing::TestWithParam<bool> {};
+
+TEST_P(ScannerItem, StartsCheckedExactlyWhenScannerModeIsOn) {
+    const auto model = build_menu(DEVELOPER, GetParam());
+    std::vector<bool> marks;
+    for (const auto& menu : model.menus)
+        for (const auto& item : menu.items)
+            if (item.kind == ItemKind::check) marks.push_back(item.checked);
+    EXPECT_EQ(marks, std::vector<bool>{GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ScannerItem, testing::Bool(),
+                         [](const auto& info) { return info.param ? "on" : "off"; });
+
+TEST(AboutMetadata, IsComposedFromTheProfileAndSite) {
+    const auto about = about_metadata(DEVELOPER);
+    EXPECT_EQ(about.name, "Velmora");
+    EXPECT_EQ(about.version, "1.0.0");
+    EXPECT_EQ(about.authors, std::vector<std::string>{"Ada Byron (Lead engineer)"});
+    EXPECT_EQ(about.comments, TAGLINE);
+    EXPECT_EQ(about.copyright, COPYRIGHT);
+    EXPECT_EQ(about.website, config::SITE);
+    EXPECT_EQ(about.website_label, config::SITE_HOST);
+    EXPECT_EQ(about.credits, "Lead engineer: Ada Byron \u2014 https://ada.example/work");
+    EXPECT_EQ(build_menu(DEVELOPER, true).about, about);
+}
+
+TEST(AboutBox, ShowsOneLinePerFieldAndNoCredits) {
+    const auto about = about_metadata(DEVELOPER);
+    EXPECT_EQ(about_title(about), "About Velmora");
+    EXPECT_EQ(about_lines(about),
+              (std::vector<std::string>{
+                  "Name: Velmora", "Version: 1.0.0", "Authors: Ada Byron (Lead engineer)",
+                  "Website: " + std::string(config::SITE_HOST) + " " + std::string(config::SITE),
+                  "", std::string(TAGLINE), "", std::string(COPYRIGHT)}));
+}
+
+TEST(AboutBox, LeavesOutAbsentFieldsAndJoinsAuthors) {
+    AboutMetadata about;
+    about.name = "Velmora";
+    about.authors = {"A (x)", "B (y)"};
+    about.copyright = "(c) V";
+    EXPECT_EQ(about_lines(about), (std::vector<std::string>{"Name: Velmora", "Authors: A (x), B (y)",
+                                                            "", "(c) V"}));
+}
+
+struct AcceleratorCase {
+    const char* name;
+    const char* text;
+    std::optional<Accelerator> parsed;
+};
+
+class AcceleratorNotation : public testing::TestWithParam<AcceleratorCase> {};
+
+TEST_P(AcceleratorNotation, IsTakenApartForTheShell) {
+    const auto& c = GetParam();
+    auto parsed = parse_accelerator(c.text);
+    if (!c.parsed) {
+        EXPECT_FALSE(parsed) << c.text;
+        if (!parsed) {
+            EXPECT_NE(parsed.error().find(c.text), std::string::npos) << parsed.error();
+        }
+        return;
+    }
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(*parsed, *c.parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AcceleratorNotation,
+    testing::Values(AcceleratorCase{"ctrl_digit", "CmdOrCtrl+1", Accelerator{true, false, '1'}},
+                    AcceleratorCase{"ctrl_letter", "CmdOrCtrl+F", Accelerator{true, false, 'F'}},
+                    AcceleratorCase{"ctrl_shift_letter", "CmdOrCtrl+Shift+O",
+                                    Accelerator{true, true, 'O'}},
+                    AcceleratorCase{"lower_case_key", "CmdOrCtrl+r", Accelerator{true, false, 'R'}},
+                    AcceleratorCase{"key_alone", "S", Accelerator{false, false, 'S'}},
+                    AcceleratorCase{"unknown_modifier", "Alt+F4", std::nullopt},
+                    AcceleratorCase{"repeated_modifier", "Shift+Shift+A", std::nullopt},
+                    AcceleratorCase{"no_key", "CmdOrCtrl+", std::nullopt},
+                    AcceleratorCase{"named_key", "CmdOrCtrl+Enter", std::nullopt},
+                    AcceleratorCase{"empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuAccelerators, EveryAcceleratorOfTheMenuParses) {
+    for (const auto& menu : build_menu(DEVELOPER, false).menus)
+        for (const auto& item : menu.items)
+            if (!item.accelerator.empty()) {
+                EXPECT_TRUE(parse_accelerator(item.accelerator)) << item.accelerator;
+            }
+}
+
+} // namespace
+} // namespace velmora::menu

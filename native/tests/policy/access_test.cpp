@@ -1,0 +1,126 @@
+#include "policy/access.h"
+
+#include "commands/page_commands.h"
+#include "config/addresses.h"
+#include "config/site.h"
+#include "config/urls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace velmora::policy {
+namespace {
+
+const std::string SITE(config::SITE);
+const std::string HOST(config::SITE_HOST);
+const std::string STORE_PATTERN = SITE + "/*";
+
+Grant local_from(const char* capability) { return {PageKind::local, {}, {"main"}, capability}; }
+Grant store_from(const char* capability) {
+    return {PageKind::remote, STORE_PATTERN, {"main"}, capability};
+}
+
+TEST(AccessTable, ResolvesLocalThenSiteIntoGrantsPerCommand) {
+    const AccessTable expected{
+        {"app_version", {local_from("local"), local_from("site"), store_from("site")}},
+        {"cache_products", {local_from("site"), store_from("site")}},
+        {"cached_products", {local_from("local")}},
+        {"notify", {local_from("site"), store_from("site")}},
+        {"open_offline", {local_from("site"), store_from("site")}},
+        {"scanner_mode", {local_from("site"), store_from("site")}},
+    };
+    EXPECT_EQ(access_table(), expected);
+}
+
+TEST(AccessTable, ResolutionFollowsTheOrderOfTheCapabilities) {
+    auto reversed = capabilities();
+    std::reverse(reversed.begin(), reversed.end());
+    const auto table = resolve(reversed);
+    EXPECT_EQ(table.at("app_version"),
+              (std::vector<Grant>{local_from("site"), store_from("site"), local_from("local")}));
+}
+
+TEST(AccessTable, GrantsOnlyTheProgramsOwnCommands) {
+    std::set<std::string> granted;
+    for (const auto& [command, grants] : access_table()) granted.insert(command);
+    const std::set<std::string> commands(std::begin(commands::COMMAND_NAMES),
+                                         std::end(commands::COMMAND_NAMES));
+    EXPECT_EQ(granted, commands);
+}
+
+const std::set<std::string> ALL = {"app_version",     "cache_products", "cached_products",
+                                   "notify",          "open_offline",   "scanner_mode"};
+const std::set<std::string> STORE = {"app_version", "cache_products", "notify", "open_offline",
+                                     "scanner_mode"};
+
+struct PageCase {
+    const char* name;
+    std::string page_url;
+    std::string window;
+    std::set<std::string> allowed;
+};
+
+class PageAccess : public testing::TestWithParam<PageCase> {};
+
+TEST_P(PageAccess, AllowsExactlyTheGrantedCommands) {
+    const auto& c = GetParam();
+    std::set<std::string> allowed;
+    for (const auto& command : ALL)
+        if (page_access_allowed(command, c.window, c.page_url)) allowed.insert(command);
+    EXPECT_EQ(allowed, c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageAccess,
+    testing::Values(
+        PageCase{"start_page", std::string(config::START_ADDRESS), "main", ALL},
+        PageCase{"offline_page", config::offline_url().href(), "main", ALL},
+        PageCase{"local_page_over_http", std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline",
+                 "main", ALL},
+        PageCase{"store_workspace", SITE + "/workspace", "main", STORE},
+        PageCase{"store_product_with_query", SITE + "/products/a?x=1#top", "main", STORE},
+        PageCase{"store_with_default_port", "https://" + HOST + ":443/cart", "main", STORE},
+        PageCase{"store_host_over_http", "http://" + HOST + "/workspace", "main", {}},
+        PageCase{"store_host_on_another_port", "https://" + HOST + ":8443/workspace", "main", {}},
+        PageCase{"subdomain_of_store", "https://shop." + HOST + "/workspace", "main", {}},
+        PageCase{"store_host_as_suffix", "https://evil" + HOST + "/workspace", "main", {}},
+        PageCase{"store_host_as_subpath", "https://example.com/" + HOST + "/x", "main", {}},
+        PageCase{"another_site", "https://example.com/", "main", {}},
+        PageCase{"local_host_on_another_port", "http://velmora.localhost:8080/index.html", "main",
+                 {}},
+        PageCase{"another_host_of_the_asset_scheme", "velmora://evil/index.html", "main", {}},
+        PageCase{"blank_page", "about:blank", "main", {}},
+        PageCase{"blob_of_store", "blob:" + SITE + "/5b1c0e2a", "main", {}},
+        PageCase{"store_page_in_another_window", SITE + "/workspace", "other", {}},
+        PageCase{"local_page_in_another_window", std::string(config::START_ADDRESS), "popup", {}},
+        PageCase{"window_label_in_other_case", std::string(config::START_ADDRESS), "Main", {}},
+        PageCase{"unparsable_address", "not a url", "main", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class UnknownCommand : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnknownCommand, IsRefusedEvenToLocalPages) {
+    EXPECT_FALSE(page_access_allowed(GetParam(), "main", config::START_ADDRESS));
+    EXPECT_FALSE(page_access_allowed(GetParam(), "main", SITE + "/workspace"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnknownCommand,
+                         testing::Values("App_version", "cached_product", "plugin:window|set_title",
+                                         "plugin:notification|request_permission",
+                                         "plugin:opener|open_url", ""),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return "n_" + name;
+                         });
+
+TEST(RefusalText, NamesTheCommand) {
+    EXPECT_NE(refusal_text("cached_products").find("cached_products"), std::string::npos);
+}
+
+} // namespace
+} // namespace velmora::policy
