@@ -1,5 +1,90 @@
-// Offline page: probes the store and shows the saved catalog when it cannot be reached.
+// Offline page: the start page and the saved-catalog viewer. It probes the store and replaces
+// itself with the store's workspace when the store answers; otherwise, or when opened with the
+// query "offline", it shows the saved catalog as a searchable table.
 import { rows } from './catalog.js';
 
-document.documentElement.dataset.site = SITE;
-void rows;
+const PROBE_TIMEOUT_MS = 6000;
+
+const $ = (id) => document.getElementById(id);
+
+// The shell's page-side command entry point. There is no fallback: outside the shell the call
+// fails and the page stays on its "connecting" paragraph.
+const invoke = (cmd, args) => globalThis.velmoraShell.invoke(cmd, args);
+
+const when = new Intl.DateTimeFormat('en-US', { dateStyle: 'medium', timeStyle: 'short' });
+
+// Any response at all counts, even an error status: in "no-cors" mode it is opaque anyway.
+async function reachable() {
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), PROBE_TIMEOUT_MS);
+  try {
+    await fetch(`${SITE}/robots.txt`, { mode: 'no-cors', cache: 'no-store', signal: abort.signal });
+    return true;
+  } catch {
+    return false;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function connect(force = false) {
+  if (!force && new URLSearchParams(location.search).has('offline')) {
+    await showOffline();
+    return;
+  }
+  $('connecting').hidden = false;
+  if (await reachable()) {
+    location.replace(`${SITE}/workspace`);
+  } else if ($('offline').hidden) {
+    await showOffline();
+  } else {
+    $('connecting').hidden = true;
+  }
+}
+
+// The time of the last save as the note words it, or "" when there is none. The stamp is the
+// store's text; one that is not a date is left out rather than breaking the page.
+function savedWhen(at) {
+  const date = at ? new Date(at) : null;
+  return date && !Number.isNaN(date.getTime()) ? when.format(date) : '';
+}
+
+function note(at) {
+  if (navigator.onLine) return 'The parts you viewed most recently, saved on this computer.';
+  const date = savedWhen(at);
+  return (
+    'You are offline. These are the parts you viewed most recently' +
+    (date ? `, last saved ${date}` : '') +
+    '. Prices are base prices from then; your price and stock may differ, so check online before ordering.'
+  );
+}
+
+function render(saved) {
+  const body = document.createDocumentFragment();
+  for (const row of rows(saved.items, $('q').value)) {
+    const tr = document.createElement('tr');
+    for (const [text, className] of [[row.sku, 'mono'], [row.part], [row.price, 'num'], [row.stock]]) {
+      const td = document.createElement('td');
+      if (className) td.className = className;
+      td.textContent = text;
+      tr.append(td);
+    }
+    body.append(tr);
+  }
+  $('rows').replaceChildren(body);
+  $('empty').hidden = saved.items.length > 0;
+}
+
+// Reads the catalog once; neither a search nor a failed retry reads it again.
+async function showOffline() {
+  const saved = await invoke('cached_products', {});
+  $('connecting').hidden = true;
+  $('offline').hidden = false;
+  $('note').textContent = note(saved.at);
+  $('q').addEventListener('input', () => render(saved));
+  $('retry').addEventListener('click', () => void connect(true));
+  render(saved);
+  $('q').focus();
+}
+
+void connect();
