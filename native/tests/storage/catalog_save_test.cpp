@@ -1,0 +1,256 @@
+#include "storage/catalog.h"
+
+#include "storage/catalog_format.h"
+#include "storage_support.h"
+
+#include <cstring>
+
+namespace velmora {
+namespace {
+
+using testing::error_of;
+using testing::product;
+using testing::read_text;
+using testing::TempDir;
+using testing::variant;
+using testing::write_text;
+
+std::vector<Product> products(std::initializer_list<std::string> slugs) {
+    std::vector<Product> out;
+    for (const auto& slug : slugs)
+        out.push_back(product(slug));
+    return out;
+}
+
+std::vector<Product> numbered(int count, std::string_view prefix) {
+    std::vector<Product> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(product(std::string(prefix) + std::to_string(i)));
+    return out;
+}
+
+// How the stored catalog sits in saved.json before the save: the program's compact form is
+// copied through, any other form is rebuilt; both must give the same catalog.
+enum class Form { Compact, Indented };
+
+void store(const TempDir& dir, const Saved& saved, Form form) {
+    const std::string text = saved_json(saved);
+    write_text(dir / "saved.json", form == Form::Compact ? text : "\n  " + text + "\n");
+}
+
+struct MergeCase {
+    const char* name;
+    Saved stored;
+    std::vector<Product> offered;
+    std::string at;
+    Saved expected;
+};
+
+class MergeTest : public ::testing::TestWithParam<std::tuple<MergeCase, Form>> {};
+
+TEST_P(MergeTest, PutsTheRetainedProductsFirst) {
+    const auto& [c, form] = GetParam();
+    TempDir dir;
+    std::mutex lock;
+    store(dir, c.stored, form);
+    ASSERT_TRUE(save_products(dir.path(), lock, c.offered, c.at));
+    EXPECT_EQ(read_saved(dir.path(), lock), c.expected);
+    EXPECT_EQ(read_text(dir / "saved.json"), saved_json(c.expected)) << "written in compact form";
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+}
+
+Saved catalog(std::string at, std::vector<Product> items) {
+    return {std::move(at), std::move(items)};
+}
+
+std::vector<Product> concat(std::vector<Product> a, const std::vector<Product>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Product x_new = product("x", {variant("NEW", 9, "new")}, "New x");
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogs, MergeTest,
+    ::testing::Combine(
+        ::testing::Values(
+            MergeCase{
+                "IntoEmpty", {}, products({"a", "b"}), "T1", catalog("T1", products({"a", "b"}))},
+            MergeCase{"SavedAgainMovesToTheFrontWithNewContent",
+                      catalog("T0", products({"a", "x", "b"})),
+                      {x_new},
+                      "T1",
+                      catalog("T1", {x_new, product("a"), product("b")})},
+            MergeCase{"NewInFrontOfOld", catalog("T0", products({"a", "b"})), products({"c"}), "T1",
+                      catalog("T1", products({"c", "a", "b"}))},
+            MergeCase{"NothingRetainedKeepsCatalogAndAt", catalog("T0", products({"a"})),
+                      products({"BAD", "no_good"}), "T1", catalog("T0", products({"a"}))},
+            MergeCase{"NothingOfferedKeepsCatalogAndAt",
+                      catalog("T0", products({"a"})),
+                      {},
+                      "T1",
+                      catalog("T0", products({"a"}))},
+            MergeCase{"NothingRetainedIntoEmpty", {}, products({"BAD"}), "T1", Saved{}},
+            MergeCase{"OfferedDuplicatesBothStay",
+                      catalog("T0", products({"p", "q"})),
+                      {product("p", {variant("A")}), product("p", {variant("B")})},
+                      "T1",
+                      catalog("T1", {product("p", {variant("A")}), product("p", {variant("B")}),
+                                     product("q")})},
+            MergeCase{"DroppedOfferDoesNotDisplace",
+                      catalog("T0", products({"a", "b"})),
+                      {product("a", {variant("bad sku")}), product("c")},
+                      "T1",
+                      catalog("T1", products({"c", "a", "b"}))},
+            MergeCase{"AtClippedTo40",
+                      {},
+                      products({"a"}),
+                      std::string(50, '7'),
+                      catalog(std::string(40, '7'), products({"a"}))},
+            MergeCase{"AtControlsRemoved",
+                      {},
+                      products({"a"}),
+                      "2026-01-01\nT00",
+                      catalog("2026-01-01T00", products({"a"}))},
+            MergeCase{"FullCatalogLosesTheOldest", catalog("T0", numbered(300, "s")),
+                      products({"new"}), "T1",
+                      catalog("T1", concat(products({"new"}),
+                                           [] {
+                                               auto v = numbered(300, "s");
+                                               v.pop_back();
+                                               return v;
+                                           }()))},
+            MergeCase{"FullCatalogSavedAgainLosesNothing", catalog("T0", numbered(300, "s")),
+                      products({"s150"}), "T1",
+                      catalog("T1",
+                              [] {
+                                  auto v = numbered(300, "s");
+                                  std::rotate(v.begin(), v.begin() + 150, v.begin() + 151);
+                                  return v;
+                              }())},
+            MergeCase{"TwentyIntoFullCatalog", catalog("T0", numbered(300, "s")), numbered(20, "n"),
+                      "T1",
+                      catalog("T1", concat(numbered(20, "n"),
+                                           [] {
+                                               auto v = numbered(300, "s");
+                                               v.resize(280);
+                                               return v;
+                                           }()))},
+            MergeCase{"OversizedFileCutOnlyWhenProductsAreAdded", catalog("T0", numbered(305, "s")),
+                      products({"s0"}), "T1",
+                      catalog("T1",
+                              [] {
+                                  auto v = numbered(305, "s");
+                                  v.resize(300);
+                                  return v;
+                              }())},
+            MergeCase{"OversizedFileKeptWhenNothingIsAdded",
+                      catalog("T0", numbered(305, "s")),
+                      {},
+                      "T1",
+                      catalog("T0", numbered(305, "s"))},
+            MergeCase{"StoredProductsKeptAsRead",
+                      catalog("T0", {product("Odd Slug", {}, "\t", "")}), products({"a"}), "T1",
+                      catalog("T1", {product("a"), product("Odd Slug", {}, "\t", "")})},
+            MergeCase{"StoredSlugThatNeedsEscapingIsKept",
+                      catalog("T0", {product("a\"b"), product("a")}), products({"a"}), "T1",
+                      catalog("T1", {product("a"), product("a\"b")})}),
+        ::testing::Values(Form::Compact, Form::Indented)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Form::Compact ? "_Compact" : "_Indented");
+    });
+
+TEST(SaveProducts, TwentyOneProductsFailBeforeAnythingIsRead) {
+    TempDir dir;
+    std::mutex lock;
+    const std::string before = "not even JSON";
+    write_text(dir / "saved.json", before);
+    std::vector<Product> offered(21, product("BAD"));
+    EXPECT_EQ(save_products(dir.path(), lock, offered, "T"),
+              std::unexpected<std::string>("too many products"));
+    EXPECT_EQ(read_text(dir / "saved.json"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+    // Not even a held lock is waited for.
+    std::lock_guard held(lock);
+    EXPECT_EQ(error_of(save_products(dir.path(), lock, offered, "T")), "too many products");
+}
+
+TEST(SaveProducts, TwentyProductsAccepted) {
+    TempDir dir;
+    std::mutex lock;
+    ASSERT_TRUE(save_products(dir.path(), lock, numbered(20, "p"), "T"));
+    EXPECT_EQ(read_saved(dir.path(), lock).items.size(), 20u);
+}
+
+struct RewriteCase {
+    const char* name;
+    std::string file;
+    std::string written;
+};
+
+class RewriteTest : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(RewriteTest, RewritesEvenWhenNothingIsRetained) {
+    TempDir dir;
+    std::mutex lock;
+    if (!GetParam().file.empty()) write_text(dir / "saved.json", GetParam().file);
+    ASSERT_TRUE(save_products(dir.path(), lock, products({"Dropped"}), "T"));
+    EXPECT_EQ(read_text(dir / "saved.json"), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RewriteTest,
+    ::testing::Values(
+        RewriteCase{"MissingBecomesEmptyCatalog", "", R"({"at":"","items":[]})"},
+        RewriteCase{"UnusableBecomesEmptyCatalog", "{\"at\":", R"({"at":"","items":[]})"},
+        RewriteCase{"WhitespaceRemoved", "{ \"at\" : \"A\" , \"items\" : [ ] }\n",
+                    R"({"at":"A","items":[]})"},
+        RewriteCase{
+            "UnlistedMembersDropped",
+            R"({"x":1,"at":"A","items":[{"slug":"s","name":"n","category":"c","extra":{},"variants":[{"sku":"k","name":"","stock":"","more":[]}]}]})",
+            R"({"at":"A","items":[{"slug":"s","name":"n","category":"c","variants":[{"sku":"k","name":"","base_price_cents":null,"stock":""}]}]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveProducts, FailedWriteNamesTheErrorAndLeavesTheCatalog) {
+    TempDir dir;
+    std::mutex lock;
+    ASSERT_TRUE(save_products(dir.path(), lock, products({"a"}), "T0"));
+    const auto before = read_text(dir / "saved.json");
+    std::filesystem::create_directory(dir / "saved.tmp"); // the write cannot open it
+    const Status result = save_products(dir.path(), lock, products({"b"}), "T1");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find(std::strerror(EISDIR)), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find("saved.tmp"), std::string::npos) << result.error();
+    EXPECT_EQ(read_text(dir / "saved.json"), before);
+    ASSERT_TRUE(lock.try_lock()) << "the catalog lock was released after the failure";
+    lock.unlock();
+}
+
+TEST(SaveProducts, MissingDataDirectoryFailsWithTheSystemsText) {
+    TempDir dir;
+    std::mutex lock;
+    const Status result = save_products(dir / "removed", lock, products({"a"}), "T");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find(std::strerror(ENOENT)), std::string::npos) << result.error();
+}
+
+TEST(SaveProducts, FailedRenameLeavesTheNewContentInTheTemporaryFile) {
+    TempDir dir;
+    std::mutex lock;
+    std::filesystem::create_directories(dir / "saved.json" / "occupied");
+    const Status result = save_products(dir.path(), lock, products({"a"}), "T");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("rename"), std::string::npos) << result.error();
+    EXPECT_EQ(read_text(dir / "saved.tmp"), saved_json(catalog("T", products({"a"}))));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "saved.json" / "occupied"));
+
+    // Once the way is clear, the next save overwrites the leftover.
+    std::filesystem::remove_all(dir / "saved.json");
+    ASSERT_TRUE(save_products(dir.path(), lock, products({"b"}), "T2"));
+    EXPECT_EQ(read_saved(dir.path(), lock), catalog("T2", products({"b"})));
+    EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+}
+
+} // namespace
+} // namespace velmora
