@@ -1,0 +1,68 @@
+"""A freedesktop notification server for tests: owns org.freedesktop.Notifications on the
+session bus and appends one JSON line per Notify call to the file given as its argument.
+Prints "ready" once the name is owned."""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+XML = """<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify">
+    <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+    <arg type="u" direction="out"/>
+  </method>
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  <method name="GetServerInformation">
+    <arg type="s" direction="out"/><arg type="s" direction="out"/>
+    <arg type="s" direction="out"/><arg type="s" direction="out"/>
+  </method>
+  <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+</interface></node>"""
+
+log_path = sys.argv[1]
+next_id = 0
+
+
+def on_call(conn, sender, path, iface, method, params, invocation):
+    global next_id
+    if method == "Notify":
+        app, replaces, icon, summary, body, actions, hints, timeout = params.unpack()
+        next_id += 1
+        entry = {"id": next_id, "app": app, "replaces": replaces, "icon": icon,
+                 "summary": summary, "body": body, "actions": actions,
+                 "hints": sorted(hints), "timeout": timeout}
+        with open(log_path, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+        invocation.return_value(GLib.Variant("(u)", (next_id,)))
+    elif method == "GetCapabilities":
+        invocation.return_value(GLib.Variant("(as)", (["body"],)))
+    elif method == "GetServerInformation":
+        invocation.return_value(GLib.Variant("(ssss)", ("recorder", "velmora-tests", "1", "1.2")))
+    else:
+        invocation.return_value(None)
+
+
+def on_bus(conn, name):
+    node = Gio.DBusNodeInfo.new_for_xml(XML)
+    conn.register_object("/org/freedesktop/Notifications", node.interfaces[0], on_call)
+
+
+def on_name(conn, name):
+    print("ready", flush=True)
+
+
+def on_lost(conn, name):
+    sys.exit(1)
+
+
+Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications",
+                 Gio.BusNameOwnerFlags.NONE, on_bus, on_name, on_lost)
+GLib.MainLoop().run()

@@ -1,0 +1,219 @@
+"""Driving the real program in a sandbox: start it, find its window, read the window's
+geometry and state, press keys, click, minimise; and the test case base class."""
+
+import json
+import os
+import re
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+from .sandbox import Sandbox, read_jsonl, stop_process, wait_until
+
+TITLE = "Velmora"
+DATA_DIR_NAME = "tech.velmora.desktop"
+SITE = os.environ.get("VELMORA_SITE", "https://store.test")
+KEEP_DIR = os.environ.get("VELMORA_PROGRAM_TEST_OUTPUT")   # screenshots of failures go here
+
+
+def program_path():
+    path = os.environ.get("VELMORA_BIN")
+    if not path or not Path(path).is_file():
+        raise unittest.SkipTest("VELMORA_BIN does not name the built program")
+    return path
+
+
+class Program:
+    """One process of the program inside a sandbox."""
+
+    count = 0
+
+    def __init__(self, sandbox, binary=None):
+        self.sb = sandbox
+        self.binary = binary or program_path()
+        Program.count += 1
+        self.name = f"program-{Program.count}"
+        self.proc = None
+
+    def start(self, **env):
+        self.out = self.sb.logs / f"{self.name}.out"
+        self.err = self.sb.logs / f"{self.name}.err"
+        self.proc = self.sb.spawn([self.binary], env=self.sb.env(**env), group=True,
+                                  log=self.name)
+        return self
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=20.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{self.name} still runs after {timeout:g}s") from None
+
+    def stderr(self):
+        return self.err.read_text(encoding="utf-8", errors="replace")
+
+    def stop(self):
+        stop_process(self.proc)
+
+    def window(self, timeout=30.0):
+        """The id of the program's main window, once it is mapped."""
+        return wait_until(f"the window titled {TITLE!r} of {self.name}",
+                          lambda: self.sb.x.find_window(TITLE, self.pid, viewable=True),
+                          timeout)
+
+    def data_dir(self):
+        return Path(self.sb.env()["XDG_DATA_HOME"]) / DATA_DIR_NAME
+
+
+class X:
+    """xdotool, xwininfo and xprop on the sandbox's display."""
+
+    def __init__(self, sandbox):
+        self.sb = sandbox
+
+    def _out(self, *argv, check=True):
+        return self.sb.run(list(argv), check=check).stdout
+
+    def find_window(self, title, pid=None, viewable=False):
+        """A top-level window with exactly this title (of this process), or None."""
+        out = self._out("xdotool", "search", "--name", f"^{re.escape(title)}$", check=False)
+        for wid in (int(w) for w in out.split()):
+            props = self.props(wid)
+            if pid is not None and props.get("_NET_WM_PID(CARDINAL)") != str(pid):
+                continue
+            if "WM_CLASS(STRING)" not in props:
+                continue
+            if viewable and self.info(wid)["map_state"] != "IsViewable":
+                continue
+            return wid
+        return None
+
+    def title(self, wid):
+        return self._out("xdotool", "getwindowname", str(wid)).rstrip("\n")
+
+    def props(self, wid):
+        out = self._out("xprop", "-id", str(wid), check=False)
+        props = {}
+        for line in out.splitlines():
+            m = re.match(r"^(\S+?)\s*(?:=|:)\s*(.*)$", line)
+            if m:
+                props[m.group(1)] = m.group(2).strip()
+        return props
+
+    def info(self, wid):
+        out = self._out("xwininfo", "-id", str(wid))
+        get = lambda key: re.search(rf"^\s*{key}:\s*(\S+)", out, re.M).group(1)  # noqa: E731
+        return {"x": int(get("Absolute upper-left X")), "y": int(get("Absolute upper-left Y")),
+                "width": int(get("Width")), "height": int(get("Height")),
+                "map_state": get("Map State")}
+
+    def size(self, wid):
+        i = self.info(wid)
+        return i["width"], i["height"]
+
+    def net_wm_state(self, wid):
+        value = self.props(wid).get("_NET_WM_STATE(ATOM)", "")
+        return {s.strip() for s in value.split(",") if s.strip()}
+
+    def wm_state(self, wid):
+        """The ICCCM state the window manager gives the window: Normal, Iconic or None."""
+        out = self._out("xprop", "-id", str(wid), "WM_STATE", check=False)
+        m = re.search(r"window state:\s*(\w+)", out)
+        return m.group(1) if m else None
+
+    def active_window(self):
+        out = self._out("xdotool", "getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def activate(self, wid):
+        self._out("xdotool", "windowactivate", "--sync", str(wid))
+
+    def key(self, wid, *keys):
+        """Focuses the window and types the key combinations, as a user's keyboard would."""
+        self.activate(wid)
+        for k in keys:
+            self._out("xdotool", "key", "--clearmodifiers", k)
+            time.sleep(0.15)
+
+    def click(self, wid, x, y):
+        """A real click at (x, y) inside the window's client area."""
+        self.activate(wid)
+        self._out("xdotool", "mousemove", "--window", str(wid), "--sync", str(x), str(y),
+                  "click", "1")
+
+    def minimize(self, wid):
+        self._out("xdotool", "windowminimize", "--sync", str(wid))
+
+    def move(self, wid, x, y):
+        self._out("xdotool", "windowmove", "--sync", str(wid), str(x), str(y))
+
+    def resize(self, wid, width, height):
+        self._out("xdotool", "windowsize", str(wid), str(width), str(height))
+
+    def close(self, wid):
+        """Closes the window as its close button would (WM_DELETE_WINDOW through the WM)."""
+        self._out("xdotool", "windowactivate", "--sync", str(wid))
+        self._out("xdotool", "key", "--clearmodifiers", "alt+F4")
+
+
+class ProgramTest(unittest.TestCase):
+    """A test with its own sandbox and the test store running. Subclasses may set
+    window_manager / notifications / store to change the environment."""
+
+    window_manager = True
+    notifications = True
+    store = True
+
+    def setUp(self):
+        self.sb = Sandbox(window_manager=self.window_manager, notifications=self.notifications)
+        self.sb.start()
+        self.addCleanup(self.sb.close)
+        self.sb.x = X(self.sb)
+        self.addCleanup(self._keep_evidence)
+        if self.store:
+            self.sb.start_store()
+
+    def _keep_evidence(self):
+        failed = any(err for _, err in getattr(self._outcome, "errors", []) if err)
+        if not (failed and KEEP_DIR):
+            return
+        out = Path(KEEP_DIR) / self.id()
+        out.mkdir(parents=True, exist_ok=True)
+        try:
+            self.sb.screenshot(out / "screen.png")
+        except Exception:  # noqa: BLE001  (evidence only; the failure is reported already)
+            pass
+        for f in self.sb.logs.iterdir():
+            (out / f.name).write_bytes(f.read_bytes())
+
+    def program(self, **env):
+        p = Program(self.sb).start(**env)
+        self.addCleanup(p.stop)
+        return p
+
+    def started(self, **env):
+        """Starts the program and waits for its window and for the store's workspace to load
+        in it (the start page forwards there when the store answers)."""
+        p = self.program(**env)
+        wid = p.window()
+        self.sb.wait_probe("the workspace page to load", path="/workspace", top="true")
+        return p, wid
+
+    def data_file(self, program, name):
+        path = program.data_dir() / name
+        return json.loads(path.read_text(encoding="utf-8")) if path.exists() else None
+
+    def documents(self, host="store.test"):
+        """Paths of the top-level and frame documents the web view asked the store for."""
+        return [r["path"] for r in self.sb.requests(host=host)
+                if r["headers"].get("sec-fetch-dest") in ("document", "iframe")]
+
+
+__all__ = ["Program", "ProgramTest", "X", "SITE", "TITLE", "read_jsonl", "wait_until"]

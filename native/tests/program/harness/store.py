@@ -1,0 +1,188 @@
+"""The test store site: a small https server on 127.0.0.1:443 inside the test namespace.
+
+It answers for every test host (store.test, sub.store.test, other.test) and records every
+request (method, host, path, query, headers, body) as a JSON line in its log. It serves:
+- files a test put under PAGES/<host>/<path> (or <path>.html): pages made for one test;
+- the desktop API under /api/desktop/: products, device registration, notices, with answers a
+  test can set in STATE/products.json and STATE/notices.json;
+- /robots.txt, and /__probe, which pages fetch to report what they see (the query is the report);
+- for any other path, a plain store page that reports its own load through /__probe.
+
+Run: store.py --cert C --key K --log LOG --pages DIR --state DIR [--port 443]
+Prints "ready" once it listens.
+"""
+
+import argparse
+import html
+import json
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+from urllib.parse import parse_qsl, urlsplit
+
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+         ".css": "text/css; charset=utf-8", ".json": "application/json",
+         ".png": "image/png", ".txt": "text/plain; charset=utf-8"}
+
+# Every generated page tells the test what its top-level document sees.
+PROBE = """<script>
+(() => {
+  const report = (ev) => fetch('/__probe?' + new URLSearchParams({
+    ev, path: location.pathname, search: location.search, top: String(window === top),
+    vlm: typeof window.__vlm, shell: typeof window.velmoraShell,
+    width: String(innerWidth), height: String(innerHeight) }), { cache: 'no-store' })
+    .catch(() => {});
+  report('load');
+  let timer = 0;
+  addEventListener('resize', () => { clearTimeout(timer); timer = setTimeout(() => report('resize'), 300); });
+})();
+</script>"""
+
+AREAS = [("/workspace", "Workspace"), ("/workspace/scan", "Scan a part"),
+         ("/workspace/requests", "Ask for parts"), ("/cart", "Cart"),
+         ("/account/orders", "Orders"), ("/search", "Search the catalog")]
+SAMPLE_PRODUCTS = ["usb-c-port", "iphone-13-screen", "pixel-7-battery"]
+
+
+def store_page(host, path, query):
+    title = dict(AREAS).get(path, path)
+    body = [f"<h1>{html.escape(title)}</h1>"]
+    if path == "/workspace/scan" and "code" in query:
+        body.append(f'<p id="code">Scan result for <b>{html.escape(query["code"])}</b></p>')
+    if path.startswith("/products/"):
+        body.append(f"<p>Product page of {html.escape(path[len('/products/'):])}</p>")
+    nav = " ".join(f'<a href="{p}">{html.escape(t)}</a>' for p, t in AREAS)
+    products = " ".join(f'<a href="/products/{s}">{s}</a>' for s in SAMPLE_PRODUCTS)
+    return f"""<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>{html.escape(title)}: test store</title>
+{PROBE}
+<style>body{{font:15px/1.5 sans-serif;margin:24px}} nav a{{margin-right:12px}}</style>
+</head><body>
+<nav>{nav}</nav>
+<p>Test store at {html.escape(host)}. Products: {products}</p>
+{''.join(body)}
+</body></html>"""
+
+
+def product(slug):
+    return {"slug": slug, "name": slug.replace("-", " ").title(), "category": "Parts",
+            "variants": [{"sku": slug.upper(), "name": "", "base_price_cents": 1999,
+                          "stock": "In stock"}]}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "TestStore/1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.answer()
+
+    def do_HEAD(self):
+        self.answer()
+
+    def do_POST(self):
+        self.answer()
+
+    def answer(self):
+        url = urlsplit(self.path)
+        host = (self.headers.get("Host") or "").split(":")[0].lower()
+        query = dict(parse_qsl(url.query, keep_blank_values=True))
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace") if length else ""
+        self.server.record({
+            "time": time.time(), "method": self.command, "host": host, "path": url.path,
+            "query": url.query, "params": query, "body": body,
+            "headers": {k.lower(): v for k, v in self.headers.items()}})
+        status, ctype, data = self.route(host, url.path, query)
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def route(self, host, path, query):
+        state = self.server.state
+        if path == "/__probe":
+            return 200, "text/plain; charset=utf-8", b""
+        if path == "/robots.txt":
+            return 200, TYPES[".txt"], b"User-agent: *\nDisallow:\n"
+        if path.startswith("/api/desktop/"):
+            return self.api(path[len("/api/desktop/"):], query, state)
+        page = self.server.pages / host / path.lstrip("/")
+        for candidate in (page, page.with_name(page.name + ".html"), page / "index.html"):
+            if candidate.is_file() and self.server.pages in candidate.resolve().parents:
+                return 200, TYPES.get(candidate.suffix, "application/octet-stream"), \
+                    candidate.read_bytes()
+        return 200, TYPES[".html"], store_page(host, path, query).encode()
+
+    def api(self, name, query, state):
+        def js(value, status=200):
+            return status, "application/json", json.dumps(value).encode()
+
+        if name == "products" and self.command == "GET":
+            catalog = load(state / "products.json", {})
+            slugs = [s for s in query.get("slugs", "").split(",") if s]
+            return js({"data": [catalog.get(s, product(s)) for s in slugs],
+                       "at": "2026-03-04T14:05:00Z"})
+        if name == "device" and self.command == "POST":
+            return 204, "text/plain", b""
+        if name == "notices" and self.command == "GET":
+            answer = load(state / "notices.json", {"data": [], "latest": 0})
+            if "status" in answer:
+                return js({}, answer["status"])
+            if query.get("after") == str(answer.get("latest")):
+                answer = {"data": [], "latest": answer.get("latest")}
+            return js(answer)
+        return js({"error": "not found"}, 404)
+
+
+def load(path, default):
+    try:
+        return json.loads(path.read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return default
+
+
+class Store(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, log, pages, state):
+        super().__init__(address, Handler)
+        self.log_path, self.pages, self.state = Path(log), Path(pages).resolve(), Path(state)
+        self.lock = threading.Lock()
+
+    def record(self, entry):
+        with self.lock, open(self.log_path, "a", encoding="utf-8") as f:
+            f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for name in ("cert", "key", "log", "pages", "state"):
+        ap.add_argument(f"--{name}", required=True)
+    ap.add_argument("--port", type=int, default=443)
+    args = ap.parse_args()
+    server = Store(("127.0.0.1", args.port), args.log, args.pages, args.state)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(args.cert, args.key)
+    # The handshake runs in each connection's thread, not in the accepting one.
+    server.socket = ctx.wrap_socket(server.socket, server_side=True,
+                                    do_handshake_on_connect=False)
+    print("ready", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,187 @@
+"""Start, second start, window size and place across restarts, setup failure, and where the
+bridge script runs."""
+
+import json
+import time
+import unittest
+
+from harness.program import ProgramTest, wait_until
+
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def page_size(probe):
+    return int(probe["width"]), int(probe["height"])
+
+
+class FirstStart(ProgramTest):
+
+    def test_creates_the_data_directory_and_opens_the_start_page_at_its_size(self):
+        p = self.program()
+        self.assertFalse(p.data_dir().exists())
+        wid = p.window()
+        self.assertEqual(self.sb.x.title(wid), "Velmora")
+        workspace = self.sb.wait_probe("the workspace", path="/workspace", top="true")
+        self.assertTrue(p.data_dir().is_dir())
+        # The web view's area is the window's inner size.
+        self.assertEqual(page_size(workspace), (1280, 840))
+        self.assertEqual(self.sb.x.size(wid)[0], 1280)
+        # The start page probed the store before it forwarded to the workspace.
+        paths = [r["path"] for r in self.sb.requests(host="store.test")]
+        self.assertIn("/robots.txt", paths)
+        self.assertLess(paths.index("/robots.txt"), paths.index("/workspace"))
+        # Setup writes nothing but the directory.
+        self.assertFalse((p.data_dir() / "settings.json").exists())
+        self.assertFalse((p.data_dir() / "saved.json").exists())
+
+    def test_window_cannot_be_made_smaller_than_900_by_600(self):
+        p, wid = self.started()
+        self.sb.x.resize(wid, 400, 300)
+        shrunk = self.sb.wait_probe("the page to see the resize", ev="resize")
+        self.assertEqual(page_size(shrunk), (900, 600))
+        width, height = self.sb.x.size(wid)
+        self.assertEqual(width, 900)
+        self.assertGreaterEqual(height, 600)
+
+    def test_no_upper_limit_on_the_size(self):
+        p, wid = self.started()
+        self.sb.x.resize(wid, 1700, 1000)
+        grown = self.sb.wait_probe("the page to see the resize", ev="resize")
+        self.assertEqual(page_size(grown)[0], 1700)
+
+
+class SecondStart(ProgramTest):
+
+    def test_second_start_exits_0_and_brings_the_minimised_window_back_unreloaded(self):
+        first, wid = self.started()
+        self.sb.x.minimize(wid)
+        wait_until("the window to be minimised", lambda: self.sb.x.wm_state(wid) == "Iconic")
+        loads_before = len(self.sb.probes(ev="load"))
+        documents_before = self.documents()
+
+        second = self.program()
+        self.assertEqual(second.wait_exit(), 0)
+        wait_until("the window to come back", lambda: self.sb.x.wm_state(wid) == "Normal")
+        wait_until("the window to have the focus", lambda: self.sb.x.active_window() == wid)
+        self.assertIsNone(self.sb.x.find_window("Velmora", second.pid))
+        self.assertTrue(first.running())
+        time.sleep(1.0)   # a reload or navigation would show up by now
+        self.assertEqual(len(self.sb.probes(ev="load")), loads_before)
+        self.assertEqual(self.documents(), documents_before)
+
+    def test_second_start_raises_a_window_that_is_behind_another(self):
+        first, wid = self.started()
+        other = self.sb.spawn(["xmessage", "-title", "other window", "-geometry", "+0+0",
+                               "in front"])
+        other_wid = wait_until("the other window",
+                               lambda: self.sb.x.find_window("other window", viewable=True))
+        self.sb.x.activate(other_wid)
+        wait_until("the other window in front", lambda: self.sb.x.active_window() == other_wid)
+        self.assertEqual(self.program().wait_exit(), 0)
+        wait_until("the window in front with the focus",
+                   lambda: self.sb.x.active_window() == wid)
+
+
+class WindowState(ProgramTest):
+
+    def closed_normally(self, p, wid):
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+
+    def test_size_and_place_come_back_after_a_restart(self):
+        p, wid = self.started()
+        self.sb.x.resize(wid, 1000, 700)
+        self.sb.wait_probe("the page to see the resize", ev="resize", width="1000")
+        self.sb.x.move(wid, 150, 120)
+        placed = self.sb.x.info(wid)
+        self.closed_normally(p, wid)
+
+        again, wid2 = self.started()
+        restored = self.sb.x.info(wid2)
+        self.assertEqual((restored["x"], restored["y"]), (placed["x"], placed["y"]))
+        self.assertEqual((restored["width"], restored["height"]),
+                         (placed["width"], placed["height"]))
+
+    def test_a_maximised_window_comes_back_maximised_at_its_place(self):
+        p, wid = self.started()
+        self.sb.x.move(wid, 150, 120)
+        placed = self.sb.x.info(wid)
+        self.sb.x.key(wid, "super+Up")
+        wait_until("the window to be maximised", lambda: MAXIMIZED <= self.sb.x.net_wm_state(wid))
+        self.closed_normally(p, wid)
+
+        again, wid2 = self.started()
+        wait_until("the window to come back maximised",
+                   lambda: MAXIMIZED <= self.sb.x.net_wm_state(wid2))
+        self.sb.x.key(wid2, "super+Down")
+        wait_until("the window to leave the maximised state",
+                   lambda: not (MAXIMIZED & self.sb.x.net_wm_state(wid2)))
+        restored = wait_until("the window back at its place", lambda: (
+            lambda i: i if (i["x"], i["y"]) == (placed["x"], placed["y"]) else None)(
+                self.sb.x.info(wid2)), timeout=5)
+        self.assertEqual((restored["width"], restored["height"]),
+                         (placed["width"], placed["height"]))
+
+    def test_a_saved_place_on_no_monitor_is_ignored(self):
+        p, wid = self.started()
+        self.sb.x.resize(wid, 1000, 700)
+        self.sb.wait_probe("the page to see the resize", ev="resize", width="1000")
+        self.closed_normally(p, wid)
+        state_files = [f for f in p.data_dir().iterdir()
+                       if f.name not in ("settings.json", "saved.json") and f.suffix == ".json"]
+        self.assertEqual(len(state_files), 1, "one window-state file in the data directory")
+        state = json.loads(state_files[0].read_text())
+        state["main"].update(x=5000, y=4000)
+        state_files[0].write_text(json.dumps(state))
+
+        again, wid2 = self.started()
+        info = self.sb.x.info(wid2)
+        self.assertLess(info["x"], 1920 - 64)
+        self.assertLess(info["y"], 1080 - 32)
+        self.assertGreaterEqual(info["x"], 0)
+        self.assertGreaterEqual(info["y"], 0)
+        # The rest of the saved state still applies.
+        self.assertEqual(info["width"], 1000)
+
+
+class SetupFailure(ProgramTest):
+
+    def test_a_data_directory_that_cannot_be_created_ends_the_program_before_any_window(self):
+        blocker = self.sb.root / "data" / "tech.velmora.desktop"
+        blocker.write_text("not a directory")
+        prog = self.program()
+        status = prog.wait_exit()
+        self.assertNotEqual(status, 0)
+        self.assertRegex(prog.stderr(), r"(?m)^Failed to setup app: \S")
+        self.assertIsNone(self.sb.x.find_window("Velmora"))
+        self.assertEqual(self.sb.requests(), [])
+        self.assertEqual(blocker.read_text(), "not a directory")
+
+
+FRAMES = """<!doctype html><meta charset="utf-8"><title>frames</title>
+<script>
+fetch('/__probe?' + new URLSearchParams({ev: 'frames', vlm: typeof window.__vlm,
+      top: String(window === top)}));
+</script>
+<iframe src="/framed"></iframe>
+<iframe src="https://other.test/framed"></iframe>
+"""
+
+
+class BridgeScript(ProgramTest):
+
+    def test_runs_in_the_top_frame_of_a_store_page_and_not_in_its_frames(self):
+        self.sb.page("store.test", "/workspace", FRAMES)
+        self.program().window()
+        top = self.sb.wait_probe("the top frame's report", ev="frames")
+        self.assertEqual(top["vlm"], "object")
+        same = self.sb.wait_probe("the same-origin frame", path="/framed", top="false")
+        other = wait_until("the other site's frame", lambda: [
+            r["params"] for r in self.sb.requests(host="other.test", path="/__probe")])[-1]
+        self.assertEqual(same["vlm"], "undefined")
+        self.assertEqual(other["vlm"], "undefined")
+        self.assertEqual(other["top"], "false")
+
+
+if __name__ == "__main__":
+    unittest.main()
