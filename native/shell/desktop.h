@@ -1,0 +1,20 @@
+#pragma once
+// The notification and URL-opening facilities: libnotify and GIO's default handlers.
+
+#include "base/result.h"
+
+#include <string_view>
+
+namespace velmora::shell {
+
+// Connects the program to the notification service; later shows fail with a text until it did.
+void start_notifications();
+// Shows a desktop notification. Both texts are plain text: the body, which servers may read as
+// markup, is escaped. The error is the service's own text.
+Status show_notification(std::string_view title, std::string_view body);
+
+// Opens the URL's complete text with the user's default handler for its scheme, through GIO:
+// no shell and no command line are involved.
+Status open_with_default_handler(std::string_view url);
+
+} // namespace velmora::shell

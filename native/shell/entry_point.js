@@ -1,0 +1,39 @@
+// The page-side command entry point, in the page's own world at the start of every top-level
+// document: velmoraShell.invoke(cmd, args) returns a promise of the command's JSON result, or
+// rejects with an Error whose message is the error text. It carries calls by window messages
+// to the private script world, the only code that can reach the native side.
+(() => {
+  'use strict';
+  const post = window.postMessage.bind(window);
+  const pending = new Map();
+  let next = 0;
+
+  window.addEventListener('message', (event) => {
+    const reply = event.data;
+    if (event.source !== window || !reply || reply.__velmoraReply !== true) return;
+    const call = pending.get(reply.id);
+    if (!call) return;
+    pending.delete(reply.id);
+    if (reply.ok) call.resolve(reply.value);
+    else call.reject(new Error(reply.error));
+  });
+
+  const invoke = (cmd, args) =>
+    new Promise((resolve, reject) => {
+      const id = ++next;
+      pending.set(id, { resolve, reject });
+      try {
+        post({ __velmoraCall: true, id, cmd: String(cmd), args: args === undefined ? {} : args }, '*');
+      } catch (error) {
+        pending.delete(id);
+        reject(error);
+      }
+    });
+
+  Object.defineProperty(window, 'velmoraShell', {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();

@@ -1,0 +1,153 @@
+#include "window_state_keeper.h"
+
+#include <vector>
+
+namespace velmora::shell {
+namespace {
+
+// Changes that come in bursts (a drag, a resize) are written once they settle.
+constexpr guint SAVE_DELAY_MS = 400;
+
+std::vector<Rect> connected_monitors(GtkWindow* window) {
+    std::vector<Rect> monitors;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    const int n = display ? gdk_display_get_n_monitors(display) : 0;
+    for (int i = 0; i < n; ++i) {
+        GdkRectangle r;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+        monitors.push_back({r.x, r.y, r.width, r.height});
+    }
+    return monitors;
+}
+
+WindowStates read_states(const std::filesystem::path& file) {
+    gchar* text = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(file.c_str(), &text, &size, nullptr)) return {};
+    auto states = window_states_from_json(std::string_view(text, size));
+    g_free(text);
+    return states ? std::move(*states) : WindowStates{};
+}
+
+} // namespace
+
+WindowStateKeeper::WindowStateKeeper(std::filesystem::path file, std::string label, GtkWindow* window,
+                                     GtkWidget* content, int extra_height)
+    : file_(std::move(file)), label_(std::move(label)), window_(window), content_(content),
+      extra_height_(extra_height), states_(read_states(file_)) {
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(window_, "notify::visible", G_CALLBACK(on_notify), this);
+    g_signal_connect(window_, "notify::decorated", G_CALLBACK(on_notify), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(content_, "size-allocate", G_CALLBACK(on_content_allocated), this);
+}
+
+WindowStateKeeper::~WindowStateKeeper() {
+    if (timer_) g_source_remove(timer_);
+}
+
+void WindowStateKeeper::restore_and_show(int default_width, int default_height) {
+    current_ = {default_width, default_height, std::nullopt, false, true, true, false};
+    if (auto it = states_.find(label_); it != states_.end())
+        current_ = state_to_restore(it->second, connected_monitors(window_));
+
+    gtk_window_set_default_size(window_, current_.width, current_.height + extra_height_);
+    if (current_.position) gtk_window_move(window_, current_.position->x, current_.position->y);
+    gtk_window_set_decorated(window_, current_.decorated);
+    if (current_.maximized) gtk_window_maximize(window_);
+    if (current_.fullscreen) gtk_window_fullscreen(window_);
+    last_written_ = window_states_to_json(states_);
+    if (current_.visible) gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+bool WindowStateKeeper::in_normal_state() const {
+    // Both what the window reported last and what GDK knows now: a restored maximised window
+    // keeps its saved normal size until it is un-maximised.
+    if (current_.maximized || current_.fullscreen) return false;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk) return true;
+    const GdkWindowState state = gdk_window_get_state(gdk);
+    return !(state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
+}
+
+void WindowStateKeeper::changed() {
+    if (timer_) g_source_remove(timer_);
+    timer_ = g_timeout_add(SAVE_DELAY_MS, on_save_timer, this);
+}
+
+gboolean WindowStateKeeper::on_save_timer(gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    keeper->timer_ = 0;
+    keeper->save();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean WindowStateKeeper::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    if (!keeper->closing_ && keeper->in_normal_state()) {
+        int x = 0, y = 0;
+        gtk_window_get_position(keeper->window_, &x, &y);
+        keeper->current_.position = Point{x, y};
+        keeper->changed();
+    }
+    return FALSE;
+}
+
+void WindowStateKeeper::on_content_allocated(GtkWidget*, GdkRectangle* allocation, gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    if (keeper->closing_ || !keeper->in_normal_state()) return;
+    if (allocation->width <= 1 || allocation->height <= 1) return; // not laid out yet
+    keeper->current_.width = allocation->width;
+    keeper->current_.height = allocation->height;
+    keeper->changed();
+}
+
+gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    if (keeper->closing_) return FALSE;
+    keeper->current_.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    keeper->current_.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    keeper->changed();
+    return FALSE;
+}
+
+void WindowStateKeeper::on_notify(GObject*, GParamSpec*, gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    if (keeper->closing_) return; // the window hides itself on the way out
+    keeper->current_.visible = gtk_widget_get_visible(GTK_WIDGET(keeper->window_));
+    keeper->current_.decorated = gtk_window_get_decorated(keeper->window_);
+    keeper->changed();
+}
+
+gboolean WindowStateKeeper::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    keeper->save();
+    keeper->closing_ = true;
+    return FALSE;
+}
+
+void WindowStateKeeper::on_destroy(GtkWidget*, gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    keeper->closing_ = true;
+    keeper->save();
+}
+
+void WindowStateKeeper::save() {
+    if (timer_) {
+        g_source_remove(timer_);
+        timer_ = 0;
+    }
+    states_.insert_or_assign(label_, current_);
+    const std::string text = window_states_to_json(states_);
+    if (text == last_written_) return;
+    // Written to a temporary sibling, flushed to disk, then renamed over the file.
+    if (g_file_set_contents_full(file_.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                 GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                       G_FILE_SET_CONTENTS_DURABLE),
+                                 0600, nullptr))
+        last_written_ = text;
+}
+
+} // namespace velmora::shell

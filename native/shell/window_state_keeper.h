@@ -1,0 +1,55 @@
+#pragma once
+// The window-state facility for one GtkWindow: restores the saved six aspects when the window
+// is created, and stores them in the data directory's window-state.json when they change and
+// when the window closes.
+
+#include "app/window_state.h"
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+
+namespace velmora::shell {
+
+class WindowStateKeeper {
+public:
+    // `content` is the widget whose size is the window's inner size (the web view); `extra_height`
+    // what the window adds above it (the menu bar). Call before the window is shown.
+    WindowStateKeeper(std::filesystem::path file, std::string label, GtkWindow* window,
+                      GtkWidget* content, int extra_height);
+    ~WindowStateKeeper();
+    WindowStateKeeper(const WindowStateKeeper&) = delete;
+    WindowStateKeeper& operator=(const WindowStateKeeper&) = delete;
+
+    // Applies the saved state (or the given defaults when there is none) and shows the window
+    // unless it was saved hidden.
+    void restore_and_show(int default_width, int default_height);
+    // Writes the state now if it changed since the last write.
+    void save();
+
+private:
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static void on_content_allocated(GtkWidget*, GdkRectangle* allocation, gpointer self);
+    static void on_notify(GObject*, GParamSpec*, gpointer self);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_save_timer(gpointer self);
+
+    bool in_normal_state() const;
+    void changed();
+
+    std::filesystem::path file_;
+    std::string label_;
+    GtkWindow* window_;
+    GtkWidget* content_;
+    int extra_height_;
+    WindowStates states_;   // every window's entry, as read, with this window's kept current
+    WindowState current_;
+    std::string last_written_;
+    bool closing_ = false;
+    guint timer_ = 0;
+};
+
+} // namespace velmora::shell

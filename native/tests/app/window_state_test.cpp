@@ -1,0 +1,129 @@
+#include "app/window_state.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+TEST(WindowStateFile, EverySixAspectsSurviveARoundTrip) {
+    const WindowStates states{
+        {"main", {1280, 840, Point{-20, 35}, true, false, false, true}},
+        {"other", {900, 600, std::nullopt, false, true, true, false}},
+    };
+    auto back = window_states_from_json(window_states_to_json(states));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, states);
+}
+
+TEST(WindowStateFile, TheFormatIsOneCompactObjectByLabel) {
+    EXPECT_EQ(window_states_to_json({{"main", {1280, 840, Point{10, 20}, false, true, true, false}}}),
+              R"({"main":{"width":1280,"height":840,"x":10,"y":20,"maximized":false,)"
+              R"("visible":true,"decorated":true,"fullscreen":false}})");
+}
+
+TEST(WindowStateFile, LabelsAreWrittenAsJsonStrings) {
+    const WindowStates states{{"a\"b\\c\n", {1, 2, std::nullopt, false, true, true, false}}};
+    auto back = window_states_from_json(window_states_to_json(states));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, states);
+}
+
+struct Unreadable {
+    const char* name;
+    const char* json;
+};
+
+class WindowStateFileUnreadable : public testing::TestWithParam<Unreadable> {};
+
+TEST_P(WindowStateFileUnreadable, IsAnError) {
+    EXPECT_FALSE(window_states_from_json(GetParam().json));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowStateFileUnreadable,
+    testing::Values(Unreadable{"empty", ""}, Unreadable{"truncated", R"({"main":{"width":1)"},
+                    Unreadable{"array", R"([{"width":1}])"}, Unreadable{"number", "42"},
+                    Unreadable{"not_utf8", "{\"m\xff\":{}}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadEntry {
+    const char* name;
+    const char* entry;
+};
+
+class WindowStateEntryDropped : public testing::TestWithParam<BadEntry> {};
+
+TEST_P(WindowStateEntryDropped, WhileTheOtherWindowsAreKept) {
+    const std::string json = std::string(R"({"bad":)") + GetParam().entry +
+                             R"(,"main":{"width":5,"height":6,"maximized":true,"visible":true,)"
+                             R"("decorated":false,"fullscreen":false}})";
+    auto states = window_states_from_json(json);
+    ASSERT_TRUE(states) << states.error();
+    EXPECT_EQ(*states, (WindowStates{{"main", {5, 6, std::nullopt, true, true, false, false}}}));
+}
+
+#define FLAGS R"("maximized":false,"visible":true,"decorated":true,"fullscreen":false)"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowStateEntryDropped,
+    testing::Values(
+        BadEntry{"not_an_object", "true"},
+        BadEntry{"no_width", R"({"height":6,)" FLAGS "}"},
+        BadEntry{"zero_height", R"({"width":5,"height":0,)" FLAGS "}"},
+        BadEntry{"negative_width", R"({"width":-5,"height":6,)" FLAGS "}"},
+        BadEntry{"huge_width", R"({"width":4294967296,"height":6,)" FLAGS "}"},
+        BadEntry{"fractional_width", R"({"width":5.5,"height":6,)" FLAGS "}"},
+        BadEntry{"width_as_text", R"({"width":"5","height":6,)" FLAGS "}"},
+        BadEntry{"x_without_y", R"({"width":5,"height":6,"x":1,)" FLAGS "}"},
+        BadEntry{"null_y", R"({"width":5,"height":6,"x":1,"y":null,)" FLAGS "}"},
+        BadEntry{"flag_as_number", R"({"width":5,"height":6,"maximized":1,"visible":true,)"
+                                   R"("decorated":true,"fullscreen":false})"},
+        BadEntry{"missing_flag", R"({"width":5,"height":6,"maximized":false,"visible":true,)"
+                                 R"("decorated":true})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef FLAGS
+
+struct Placement {
+    const char* name;
+    Point position;
+    int width, height;
+    bool on_monitor;
+};
+
+class SavedPosition : public testing::TestWithParam<Placement> {};
+
+// Two monitors side by side, the second one lower and smaller.
+const Rect MONITORS[] = {{0, 0, 1920, 1080}, {1920, 200, 1280, 1024}};
+
+TEST_P(SavedPosition, IsKeptOnlyOnAConnectedMonitor) {
+    const auto& c = GetParam();
+    const WindowState saved{c.width, c.height, c.position, false, true, true, false};
+    const WindowState restored = state_to_restore(saved, MONITORS);
+    EXPECT_EQ(restored.position.has_value(), c.on_monitor);
+    EXPECT_EQ(restored.width, c.width);
+    EXPECT_EQ(restored.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedPosition,
+    testing::Values(
+        Placement{"first_monitor", {100, 50}, 1280, 840, true},
+        Placement{"second_monitor", {2000, 300}, 1280, 840, true},
+        Placement{"partly_off_the_right_edge", {1700, 50}, 1280, 840, true},
+        Placement{"partly_off_the_left_edge", {-1000, 50}, 1280, 840, true},
+        Placement{"monitor_unplugged", {3500, 300}, 1280, 840, false},
+        Placement{"far_away", {-5000, -5000}, 1280, 840, false},
+        Placement{"title_bar_above_the_screen", {100, -20}, 1280, 840, false},
+        Placement{"title_bar_in_the_gap_above_the_second_monitor", {2200, 100}, 900, 600, false},
+        Placement{"only_a_sliver_on_screen", {1900, 50}, 1280, 840, false},
+        Placement{"bottom_edge", {100, 1060}, 1280, 840, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SavedPosition, NoMonitorsMeansNoPosition) {
+    const WindowState saved{1280, 840, Point{0, 0}, true, true, true, false};
+    const WindowState restored = state_to_restore(saved, {});
+    EXPECT_FALSE(restored.position);
+    EXPECT_TRUE(restored.maximized);
+}
+
+} // namespace
+} // namespace velmora
