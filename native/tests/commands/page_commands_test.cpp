@@ -134,6 +134,7 @@ struct ArgumentCase {
     std::string error_prefix; // the whole text when `detail` is empty
     std::string detail;       // a part of the rest that names what was wrong
 };
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string ITEMS_ERROR = "invalid args `items` for command `cache_products`: ";
 const std::string AT_ERROR = "invalid args `at` for command `cache_products`: ";
@@ -224,6 +225,7 @@ struct NotifyCase {
     std::string shown_title;
     std::string shown_body;
 };
+void PrintTo(const NotifyCase& c, std::ostream* out) { *out << c.name; }
 
 std::string json_string(const std::string& text) {
     std::string out = "\"";

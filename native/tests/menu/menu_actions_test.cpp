@@ -47,6 +47,7 @@ struct ActionCase {
     bool has_main;
     std::vector<Event> events;
 };
+void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
 
 class MenuAction : public testing::TestWithParam<ActionCase> {};
 

@@ -140,6 +140,7 @@ struct AcceleratorCase {
     const char* text;
     std::optional<Accelerator> parsed;
 };
+void PrintTo(const AcceleratorCase& c, std::ostream* out) { *out << c.name; }
 
 class AcceleratorNotation : public testing::TestWithParam<AcceleratorCase> {};
 

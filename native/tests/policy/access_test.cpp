@@ -62,6 +62,7 @@ struct PageCase {
     std::string window;
     std::set<std::string> allowed;
 };
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
 class PageAccess : public testing::TestWithParam<PageCase> {};
 

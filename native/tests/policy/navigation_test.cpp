@@ -23,6 +23,7 @@ struct NavigationCase {
     bool proceeds;
     std::vector<Event> events; // what reaches the platform
 };
+void PrintTo(const NavigationCase& c, std::ostream* out) { *out << c.name; }
 
 Event opened(std::string url) { return {Op::open_url, {}, std::move(url), {}}; }
 
@@ -91,6 +92,7 @@ struct HandOffCase {
     std::string url;
     bool opens;
 };
+void PrintTo(const HandOffCase& c, std::ostream* out) { *out << c.name; }
 
 class ExternalHandOff : public testing::TestWithParam<HandOffCase> {};
 
@@ -122,6 +124,7 @@ struct NewWindowCase {
     bool has_main;
     std::vector<Event> events;
 };
+void PrintTo(const NewWindowCase& c, std::ostream* out) { *out << c.name; }
 
 class NewWindowDecision : public testing::TestWithParam<NewWindowCase> {};
 
