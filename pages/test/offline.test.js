@@ -49,7 +49,7 @@ function view(page) {
   });
 }
 
-const shownRows = (page) => page.locator('#offline').waitFor().then(() => view(page));
+const shownView = (page) => page.locator('#offline').waitFor().then(() => view(page));
 
 describe('offline page', () => {
   let browser;
@@ -150,7 +150,7 @@ describe('offline page', () => {
       t.after(closeAll);
       const o = await open({ catalog });
       await o.page.goto(`${LOCAL}/index.html`);
-      const seen = await shownRows(o.page);
+      const seen = await shownView(o.page);
       assert.equal(seen.connecting, false);
       assert.deepEqual(o.storeRequests, [`${site}/robots.txt`]);
       assert.deepEqual(o.calls, [{ cmd: 'cached_products', args: {} }]);
@@ -171,7 +171,7 @@ describe('offline page', () => {
       const waiting = await view(o.page);
       assert.deepEqual([waiting.connecting, waiting.catalog], [true, false], 'still connecting at 5999 ms');
       await o.page.clock.runFor(1);
-      const seen = await shownRows(o.page);
+      const seen = await shownView(o.page);
       assert.deepEqual([seen.connecting, seen.catalog], [false, true]);
       assert.deepEqual(failed, [[`${site}/robots.txt`, 'net::ERR_ABORTED']]);
     });
@@ -181,7 +181,7 @@ describe('offline page', () => {
         t.after(closeAll);
         const o = await open({ catalog, store: storeAnswering(200) });
         await o.page.goto(`${LOCAL}/index.html${query}`);
-        const seen = await shownRows(o.page);
+        const seen = await shownView(o.page);
         await o.page.waitForLoadState('networkidle');
         assert.equal(seen.connecting, false);
         assert.deepEqual(o.storeRequests, []);
@@ -211,7 +211,7 @@ describe('offline page', () => {
       t.after(closeAll);
       const o = await open({ catalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
-      const seen = await shownRows(o.page);
+      const seen = await shownView(o.page);
       assert.deepEqual(seen.rows, [
         ['ABC-123', 'iPhone 13 OLED Screen — Black', '$89.50', 'In stock'],
         ['IP13-SCR-W', 'iPhone 13 OLED Screen', 'On request', 'Unknown'],
@@ -230,7 +230,7 @@ describe('offline page', () => {
         catalog: { at: '', items: [{ slug: 's', name, category: '', variants: [variant(sku, '<i>x</i>', 1, '<u>2</u>')] }] },
       });
       await o.page.goto(`${LOCAL}/index.html?offline`);
-      const seen = await shownRows(o.page);
+      const seen = await shownView(o.page);
       assert.deepEqual(seen.rows, [[sku, `${name} — <i>x</i>`, '$0.01', '<u>2</u>']]);
       assert.equal(await o.page.locator('#rows img, #rows b, #rows i, #rows u').count(), 0);
       assert.equal(await o.page.evaluate(() => window.__pwned), undefined);
@@ -240,7 +240,7 @@ describe('offline page', () => {
       t.after(closeAll);
       const o = await open({ catalog: emptyCatalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
-      const seen = await shownRows(o.page);
+      const seen = await shownView(o.page);
       assert.deepEqual(seen.rows, []);
       assert.equal(seen.empty, true);
       assert.deepEqual(await o.page.locator('thead th').allTextContents(), ['SKU', 'Part', 'Base price', 'Stock then']);
@@ -289,7 +289,7 @@ describe('offline page', () => {
         const o = await open({ catalog: { ...catalog, at }, context: { timezoneId: 'UTC' } });
         await o.context.setOffline(offline);
         await o.page.goto(`${LOCAL}/index.html?offline`);
-        const seen = await shownRows(o.page);
+        const seen = await shownView(o.page);
         assert.equal(seen.note, want);
         assert.equal(seen.rows.length, 3, 'the table is shown whatever the note says');
       });
