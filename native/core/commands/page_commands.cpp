@@ -20,7 +20,8 @@ class Arguments {
 public:
     Arguments(std::string_view command, std::string_view json) : command_(command) {
         simdjson::dom::element root;
-        if (parser_.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS ||
+        if (json.empty() ||
+            parser_.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS ||
             root.get_object().get(object_) != simdjson::SUCCESS) {
             valid_ = false;
         }
@@ -57,7 +58,8 @@ private:
     Result<simdjson::dom::element> member(std::string_view name) {
         if (!valid_) return fail(error(name, "the arguments are not a JSON object"));
         simdjson::dom::element value;
-        if (object_.at_key(name).get(value) != simdjson::SUCCESS) return fail(error(name, "missing"));
+        if (object_.at_key(name).get(value) != simdjson::SUCCESS)
+            return fail(error(name, "missing"));
         return value;
     }
 
@@ -68,12 +70,18 @@ private:
 
     static std::string type_name(simdjson::dom::element value) {
         switch (value.type()) {
-        case simdjson::dom::element_type::ARRAY: return "an array";
-        case simdjson::dom::element_type::OBJECT: return "an object";
-        case simdjson::dom::element_type::STRING: return "a string";
-        case simdjson::dom::element_type::BOOL: return "a boolean";
-        case simdjson::dom::element_type::NULL_VALUE: return "null";
-        default: return "a number";
+        case simdjson::dom::element_type::ARRAY:
+            return "an array";
+        case simdjson::dom::element_type::OBJECT:
+            return "an object";
+        case simdjson::dom::element_type::STRING:
+            return "a string";
+        case simdjson::dom::element_type::BOOL:
+            return "a boolean";
+        case simdjson::dom::element_type::NULL_VALUE:
+            return "null";
+        default:
+            return "a number";
         }
     }
 
@@ -86,9 +94,13 @@ private:
 const std::string NULL_RESULT = "null";
 
 // VERSION_TEXT is checked at compile time to be major.minor.patch, so it needs no escaping.
-Result<std::string> app_version() { return "\"" + std::string(config::VERSION_TEXT) + "\""; }
+Result<std::string> app_version() {
+    return "\"" + std::string(config::VERSION_TEXT) + "\"";
+}
 
-Result<std::string> scanner_mode(AppState& state) { return state.scanner() ? "true" : "false"; }
+Result<std::string> scanner_mode(AppState& state) {
+    return state.scanner() ? "true" : "false";
+}
 
 Result<std::string> open_offline(Window& caller) {
     if (auto navigated = caller.navigate(config::offline_url().href()); !navigated)
@@ -117,8 +129,7 @@ Result<std::string> notify(std::string_view args_json, Platform& platform) {
     if (!title) return fail(title.error());
     auto body = args.string("body");
     if (!body) return fail(body.error());
-    if (auto shown = platform.show_notification(clip(*title, TITLE_LIMIT),
-                                                clip(*body, BODY_LIMIT));
+    if (auto shown = platform.show_notification(clip(*title, TITLE_LIMIT), clip(*body, BODY_LIMIT));
         !shown)
         return fail(shown.error());
     return NULL_RESULT;

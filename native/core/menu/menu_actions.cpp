@@ -11,7 +11,9 @@
 namespace velmora::menu {
 namespace {
 
-Window* main_window(Platform& platform) { return platform.find_window(config::MAIN_WINDOW); }
+Window* main_window(Platform& platform) {
+    return platform.find_window(config::MAIN_WINDOW);
+}
 
 void site_navigation(std::string_view path, Platform& platform) {
     Window* window = main_window(platform);
@@ -27,7 +29,8 @@ void reload(Platform& platform) {
 }
 
 void show_saved_catalog(Platform& platform) {
-    if (Window* window = main_window(platform)) (void)window->navigate(config::offline_url().href());
+    if (Window* window = main_window(platform))
+        (void)window->navigate(config::offline_url().href());
 }
 
 void switch_scanner_mode(AppState& state, Platform& platform) {

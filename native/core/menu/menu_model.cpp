@@ -3,7 +3,6 @@
 #include "config/identity.h"
 #include "config/site.h"
 
-
 namespace velmora::menu {
 namespace {
 
@@ -27,7 +26,9 @@ Item standard(StandardItem which, std::string_view label = {}) {
     return made;
 }
 
-Item separator() { return item(ItemKind::separator); }
+Item separator() {
+    return item(ItemKind::separator);
+}
 
 } // namespace
 
@@ -53,7 +54,8 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on) {
     model.about = about_metadata(developer);
 
     Menu go{"Go", {}};
-    for (const auto& row : GO_TABLE) go.items.push_back(normal(row.id, row.label, row.accelerator));
+    for (const auto& row : GO_TABLE)
+        go.items.push_back(normal(row.id, row.label, row.accelerator));
 
     Item scanner = item(ItemKind::check, SCANNER_ID, "Barcode scanner mode", "CmdOrCtrl+Shift+S");
     scanner.checked = scanner_on;
@@ -77,7 +79,9 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on) {
     return model;
 }
 
-std::string about_title(const AboutMetadata& about) { return "About " + about.name; }
+std::string about_title(const AboutMetadata& about) {
+    return "About " + about.name;
+}
 
 std::vector<std::string> about_lines(const AboutMetadata& about) {
     std::vector<std::string> lines;
@@ -109,15 +113,19 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
         const auto modifier = rest.substr(0, plus);
         bool& flag = modifier == "CmdOrCtrl" ? accelerator.ctrl : accelerator.shift;
         if ((modifier != "CmdOrCtrl" && modifier != "Shift") || flag)
-            return fail("accelerator \"" + std::string(text) + "\": unknown or repeated modifier \"" +
-                        std::string(modifier) + "\"");
+            return fail("accelerator \"" + std::string(text) +
+                        "\": unknown or repeated modifier \"" + std::string(modifier) + "\"");
         flag = true;
         rest.remove_prefix(plus + 1);
     }
     const char key = rest.size() == 1 ? rest.front() : '\0';
-    if (key >= 'a' && key <= 'z') accelerator.key = static_cast<char>(key - 'a' + 'A');
-    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) accelerator.key = key;
-    else return fail("accelerator \"" + std::string(text) + "\": the key is not one letter or digit");
+    if (key >= 'a' && key <= 'z')
+        accelerator.key = static_cast<char>(key - 'a' + 'A');
+    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        accelerator.key = key;
+    else
+        return fail("accelerator \"" + std::string(text) +
+                    "\": the key is not one letter or digit");
     return accelerator;
 }
 

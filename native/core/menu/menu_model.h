@@ -40,7 +40,8 @@ inline constexpr std::string_view HELP_DEVELOPER_ID = "help-developer";
 // Store path shown by "Using a barcode scanner".
 inline constexpr std::string_view HELP_SCANNER_PATH = "/workspace/scan";
 
-inline constexpr std::string_view TAGLINE = "The desktop store window for phone-parts trade customers.";
+inline constexpr std::string_view TAGLINE =
+    "The desktop store window for phone-parts trade customers.";
 inline constexpr std::string_view COPYRIGHT = "Copyright \u00a9 2026 Velmora";
 
 // Items the shell provides and carries out itself.

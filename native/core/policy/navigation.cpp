@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::array<std::string_view, 4> EXTERNAL_SCHEMES = {"http", "https", "mailto", "tel"};
 
-bool at_site_origin(const url::Url& u) { return u.origin() == config::site_url().origin(); }
+bool at_site_origin(const url::Url& u) {
+    return u.origin() == config::site_url().origin();
+}
 
 bool in_window(const url::Url& u) {
     if (at_site_origin(u)) return true;
@@ -47,7 +49,8 @@ void new_window_decision(std::string_view url, Platform& platform) {
         hand_off(*parsed, platform);
         return;
     }
-    if (Window* main = platform.find_window(config::MAIN_WINDOW)) (void)main->navigate(parsed->href());
+    if (Window* main = platform.find_window(config::MAIN_WINDOW))
+        (void)main->navigate(parsed->href());
 }
 
 } // namespace velmora::policy

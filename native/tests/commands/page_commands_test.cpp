@@ -31,7 +31,8 @@ std::string product_json(const std::string& slug, bool with_category = true) {
 
 std::string items_json(int count, int first = 0) {
     std::string out = "[";
-    for (int i = 0; i < count; ++i) out += (i ? "," : "") + product_json("p-" + std::to_string(first + i));
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + product_json("p-" + std::to_string(first + i));
     return out + "]";
 }
 
@@ -84,14 +85,16 @@ protected:
         std::vector<std::string> slugs;
         auto text = ok("cached_products");
         simdjson::dom::element root = parser.parse(text);
-        for (auto item : root["items"].get_array()) slugs.emplace_back(item["slug"].get_string().value());
+        for (auto item : root["items"].get_array())
+            slugs.emplace_back(item["slug"].get_string().value());
         return slugs;
     }
 
     fs::path dir_;
     std::unique_ptr<AppState> state_;
     FakePlatform platform_;
-    fake::FakeWindow& caller_ = platform_.add_window("main", std::string(config::SITE) + "/workspace");
+    fake::FakeWindow& caller_ =
+        platform_.add_window("main", std::string(config::SITE) + "/workspace");
 };
 
 TEST_F(PageCommands, AppVersionIgnoresWhateverArgumentsCome) {
@@ -107,7 +110,8 @@ TEST_F(PageCommands, ScannerModeReadsTheLiveFlag) {
 }
 
 TEST_F(PageCommands, EveryCommandNameIsHandled) {
-    for (auto name : COMMAND_NAMES) EXPECT_TRUE(call(name).has_value()) << name;
+    for (auto name : COMMAND_NAMES)
+        EXPECT_TRUE(call(name).has_value()) << name;
 }
 
 class UnrecognisedName : public PageCommands, public testing::WithParamInterface<const char*> {};
@@ -134,7 +138,9 @@ struct ArgumentCase {
     std::string error_prefix; // the whole text when `detail` is empty
     std::string detail;       // a part of the rest that names what was wrong
 };
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::string ITEMS_ERROR = "invalid args `items` for command `cache_products`: ";
 const std::string AT_ERROR = "invalid args `at` for command `cache_products`: ";
@@ -157,17 +163,19 @@ TEST_P(CacheProductsArguments, FailTheWholeCallAndSaveNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CacheProductsArguments,
     testing::Values(
-        ArgumentCase{"items_missing", R"({"at":"2026-01-01T00:00:00Z"})", ITEMS_ERROR + "missing", ""},
+        ArgumentCase{"items_missing", R"({"at":"2026-01-01T00:00:00Z"})", ITEMS_ERROR + "missing",
+                     ""},
         ArgumentCase{"items_null", R"({"items":null,"at":"t"})", ITEMS_ERROR, "null"},
         ArgumentCase{"items_an_object", R"({"items":{},"at":"t"})", ITEMS_ERROR, "object"},
         ArgumentCase{"product_without_category",
                      R"({"items":[)" + product_json("a") + "," + product_json("b", false) +
                          R"(],"at":"t"})",
                      ITEMS_ERROR, "item 1: category"},
-        ArgumentCase{"price_with_fraction",
-                     R"({"items":[{"slug":"a","name":"n","category":"c","variants":[{"sku":"S","name":"",)"
-                     R"("base_price_cents":12.5,"stock":""}]}],"at":"t"})",
-                     ITEMS_ERROR, "base_price_cents"},
+        ArgumentCase{
+            "price_with_fraction",
+            R"({"items":[{"slug":"a","name":"n","category":"c","variants":[{"sku":"S","name":"",)"
+            R"("base_price_cents":12.5,"stock":""}]}],"at":"t"})",
+            ITEMS_ERROR, "base_price_cents"},
         ArgumentCase{"product_not_an_object", R"({"items":["a"],"at":"t"})", ITEMS_ERROR, "item 0"},
         ArgumentCase{"at_missing", R"({"items":[)" + product_json("a") + "]}", AT_ERROR + "missing",
                      ""},
@@ -188,10 +196,12 @@ TEST_F(PageCommands, CachedProductsBeforeAnySaveIsTheEmptyCatalog) {
 }
 
 TEST_F(PageCommands, TwentyProductsAreSavedAndComeBackFirstInOrder) {
-    ASSERT_EQ(ok("cache_products", R"({"items":[)" + product_json("older") + R"(],"at":"t1"})"), "null");
+    ASSERT_EQ(ok("cache_products", R"({"items":[)" + product_json("older") + R"(],"at":"t1"})"),
+              "null");
     ASSERT_EQ(ok("cache_products", R"({"items":)" + items_json(20) + R"(,"at":"t2"})"), "null");
     std::vector<std::string> expected;
-    for (int i = 0; i < 20; ++i) expected.push_back("p-" + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        expected.push_back("p-" + std::to_string(i));
     expected.push_back("older");
     EXPECT_EQ(saved_slugs(), expected);
 }
@@ -225,24 +235,29 @@ struct NotifyCase {
     std::string shown_title;
     std::string shown_body;
 };
-void PrintTo(const NotifyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NotifyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::string json_string(const std::string& text) {
     std::string out = "\"";
     for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') out += '\\', out += static_cast<char>(ch);
+        if (ch == '"' || ch == '\\')
+            out += '\\', out += static_cast<char>(ch);
         else if (ch < 0x20) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
             out += escaped;
-        } else out += static_cast<char>(ch);
+        } else
+            out += static_cast<char>(ch);
     }
     return out + "\"";
 }
 
 std::string repeat(std::string_view piece, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
+    for (int i = 0; i < times; ++i)
+        out += piece;
     return out;
 }
 
@@ -250,8 +265,8 @@ class Notify : public PageCommands, public testing::WithParamInterface<NotifyCas
 
 TEST_P(Notify, ShowsTheClippedTexts) {
     const auto& c = GetParam();
-    EXPECT_EQ(ok("notify", R"({"title":)" + json_string(c.title) + R"(,"body":)" +
-                               json_string(c.body) + "}"),
+    EXPECT_EQ(ok("notify",
+                 R"({"title":)" + json_string(c.title) + R"(,"body":)" + json_string(c.body) + "}"),
               "null");
     EXPECT_EQ(platform_.log, (std::vector<Event>{{Op::notify, {}, c.shown_title, c.shown_body}}));
 }
@@ -280,8 +295,8 @@ TEST_F(PageCommands, NotifyRejectsWithTheFacilitysErrorText) {
 TEST_F(PageCommands, TwoNotificationsInARowGiveTwo) {
     EXPECT_EQ(ok("notify", R"({"title":"one","body":"1"})"), "null");
     EXPECT_EQ(ok("notify", R"({"title":"two","body":"2"})"), "null");
-    EXPECT_EQ(platform_.log, (std::vector<Event>{{Op::notify, {}, "one", "1"},
-                                                  {Op::notify, {}, "two", "2"}}));
+    EXPECT_EQ(platform_.log,
+              (std::vector<Event>{{Op::notify, {}, "one", "1"}, {Op::notify, {}, "two", "2"}}));
 }
 
 class NotifyArguments : public PageCommands, public testing::WithParamInterface<ArgumentCase> {};
@@ -296,15 +311,14 @@ TEST_P(NotifyArguments, AreCheckedBeforeAnythingIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotifyArguments,
-    testing::Values(
-        ArgumentCase{"title_missing", R"({"body":"b"})", "invalid args `title` for command `notify`: ",
-                     "missing"},
-        ArgumentCase{"body_missing", R"({"title":"t"})", "invalid args `body` for command `notify`: ",
-                     "missing"},
-        ArgumentCase{"title_null", R"({"title":null,"body":"b"})",
-                     "invalid args `title` for command `notify`: ", "null"},
-        ArgumentCase{"body_an_array", R"({"title":"t","body":["b"]})",
-                     "invalid args `body` for command `notify`: ", "array"}),
+    testing::Values(ArgumentCase{"title_missing", R"({"body":"b"})",
+                                 "invalid args `title` for command `notify`: ", "missing"},
+                    ArgumentCase{"body_missing", R"({"title":"t"})",
+                                 "invalid args `body` for command `notify`: ", "missing"},
+                    ArgumentCase{"title_null", R"({"title":null,"body":"b"})",
+                                 "invalid args `title` for command `notify`: ", "null"},
+                    ArgumentCase{"body_an_array", R"({"title":"t","body":["b"]})",
+                                 "invalid args `body` for command `notify`: ", "array"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

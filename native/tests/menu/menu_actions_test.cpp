@@ -22,9 +22,15 @@ using fake::Op;
 
 const std::string SITE(config::SITE);
 
-Event navigated(std::string url) { return {Op::navigate, "main", std::move(url), {}}; }
-Event focused() { return {Op::focus, "main", {}, {}}; }
-Event script(std::string text) { return {Op::run_script, "main", std::move(text), {}}; }
+Event navigated(std::string url) {
+    return {Op::navigate, "main", std::move(url), {}};
+}
+Event focused() {
+    return {Op::focus, "main", {}, {}};
+}
+Event script(std::string text) {
+    return {Op::run_script, "main", std::move(text), {}};
+}
 
 class TempDir {
 public:
@@ -47,7 +53,9 @@ struct ActionCase {
     bool has_main;
     std::vector<Event> events;
 };
-void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ActionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MenuAction : public testing::TestWithParam<ActionCase> {};
 
@@ -67,21 +75,33 @@ TEST_P(MenuAction, ActsOnTheMainWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Ids, MenuAction,
     testing::Values(
-        ActionCase{"go_workspace", "go-workspace", true, {navigated(SITE + "/workspace"), focused()}},
+        ActionCase{
+            "go_workspace", "go-workspace", true, {navigated(SITE + "/workspace"), focused()}},
         ActionCase{"go_scan", "go-scan", true, {navigated(SITE + "/workspace/scan"), focused()}},
-        ActionCase{"go_requests", "go-requests", true,
+        ActionCase{"go_requests",
+                   "go-requests",
+                   true,
                    {navigated(SITE + "/workspace/requests"), focused()}},
         ActionCase{"go_cart", "go-cart", true, {navigated(SITE + "/cart"), focused()}},
-        ActionCase{"go_orders", "go-orders", true, {navigated(SITE + "/account/orders"), focused()}},
+        ActionCase{
+            "go_orders", "go-orders", true, {navigated(SITE + "/account/orders"), focused()}},
         ActionCase{"go_search", "go-search", true, {navigated(SITE + "/search"), focused()}},
-        ActionCase{"help_scanner_goes_to_scan_page", "help-scanner", true,
+        ActionCase{"help_scanner_goes_to_scan_page",
+                   "help-scanner",
+                   true,
                    {navigated(SITE + "/workspace/scan"), focused()}},
         ActionCase{"reload_runs_the_script", "reload", true, {script("location.reload()")}},
-        ActionCase{"offline_shows_the_saved_catalog", "offline", true,
+        ActionCase{"offline_shows_the_saved_catalog",
+                   "offline",
+                   true,
                    {navigated(config::offline_url().href())}},
-        ActionCase{"developer_opens_the_portfolio", "help-developer", true,
+        ActionCase{"developer_opens_the_portfolio",
+                   "help-developer",
+                   true,
                    {{Op::open_url, {}, config::read_developer().portfolio, {}}}},
-        ActionCase{"developer_needs_no_window", "help-developer", false,
+        ActionCase{"developer_needs_no_window",
+                   "help-developer",
+                   false,
                    {{Op::open_url, {}, config::read_developer().portfolio, {}}}},
         ActionCase{"go_without_main_does_nothing", "go-cart", false, {}},
         ActionCase{"help_scanner_without_main_does_nothing", "help-scanner", false, {}},
@@ -90,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"id_in_other_case", "Go-Cart", true, {}},
         ActionCase{"id_prefix", "go-", true, {}},
         ActionCase{"id_with_trailing_space", "reload ", true, {}},
-        ActionCase{"standard_item_name", "quit", true, {}},
-        ActionCase{"about", "about", true, {}},
+        ActionCase{"standard_item_name", "quit", true, {}}, ActionCase{"about", "about", true, {}},
         ActionCase{"empty_id", "", true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -102,10 +121,13 @@ TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
     auto& main = platform.add_window("main", SITE + "/workspace");
     main.failures = {{Op::navigate, "gone"}, {Op::focus, "gone"}, {Op::run_script, "gone"}};
     platform.failures[Op::open_url] = "no browser";
-    for (auto id : {"go-cart", "reload", "help-developer"}) handle_menu_event(id, state, platform);
-    EXPECT_EQ(platform.log, (std::vector<Event>{navigated(SITE + "/cart"), focused(),
-                                                script("location.reload()"),
-                                                {Op::open_url, {}, config::read_developer().portfolio, {}}}));
+    for (auto id : {"go-cart", "reload", "help-developer"})
+        handle_menu_event(id, state, platform);
+    EXPECT_EQ(platform.log,
+              (std::vector<Event>{navigated(SITE + "/cart"),
+                                  focused(),
+                                  script("location.reload()"),
+                                  {Op::open_url, {}, config::read_developer().portfolio, {}}}));
 }
 
 // Records, at each set_checked, what the live flag and settings.json held at that moment.
@@ -151,8 +173,9 @@ TEST_F(ScannerSwitch, FlipsSavesMarksThenTellsThePage) {
     EXPECT_TRUE(state_->scanner());
     EXPECT_TRUE(load_settings(dir_.path()).scanner);
     EXPECT_EQ(item_.seen, (std::vector<ObservingCheckItem::Seen>{{true, true, true}}));
-    EXPECT_EQ(platform_.log,
-              (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
+    EXPECT_EQ(
+        platform_.log,
+        (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
 }
 
 TEST_F(ScannerSwitch, TwiceEndsAsItBegan) {
@@ -164,9 +187,10 @@ TEST_F(ScannerSwitch, TwiceEndsAsItBegan) {
     EXPECT_TRUE(load_settings(dir_.path()).scanner);
     EXPECT_EQ(item_.seen,
               (std::vector<ObservingCheckItem::Seen>{{false, false, false}, {true, true, true}}));
-    EXPECT_EQ(platform_.log,
-              (std::vector<Event>{mark(false), script("window.__vlm && window.__vlm.scanner(false)"),
-                                  mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
+    EXPECT_EQ(
+        platform_.log,
+        (std::vector<Event>{mark(false), script("window.__vlm && window.__vlm.scanner(false)"),
+                            mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
 }
 
 TEST_F(ScannerSwitch, WithoutMainStillFlipsSavesAndMarks) {
@@ -192,8 +216,9 @@ TEST_F(ScannerSwitch, AFailedSaveChangesNothingElse) {
     choose();
     EXPECT_TRUE(state_->scanner());
     EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
-    EXPECT_EQ(platform_.log,
-              (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
+    EXPECT_EQ(
+        platform_.log,
+        (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
 }
 
 } // namespace

@@ -30,9 +30,9 @@ std::vector<Row> rows(const MenuModel& model) {
     std::vector<Row> out;
     for (const auto& menu : model.menus)
         for (const auto& item : menu.items)
-            out.push_back({menu.label, item.kind, item.id, item.label, item.accelerator,
-                           item.kind == ItemKind::standard ? std::optional(item.standard)
-                                                           : std::nullopt});
+            out.push_back(
+                {menu.label, item.kind, item.id, item.label, item.accelerator,
+                 item.kind == ItemKind::standard ? std::optional(item.standard) : std::nullopt});
     return out;
 }
 
@@ -42,7 +42,9 @@ Row normal(const char* menu, const char* id, const char* label, const char* acce
 Row standard(const char* menu, StandardItem which, const char* label = "") {
     return {menu, ItemKind::standard, "", label, "", which};
 }
-Row separator(const char* menu) { return {menu, ItemKind::separator, "", "", "", std::nullopt}; }
+Row separator(const char* menu) {
+    return {menu, ItemKind::separator, "", "", "", std::nullopt};
+}
 
 TEST(MenuModel, HasTheMenusAndItemsInOrder) {
     const std::vector<Row> expected = {
@@ -73,13 +75,15 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
     const auto model = build_menu(DEVELOPER, false);
     EXPECT_EQ(rows(model), expected);
     std::vector<std::string> labels;
-    for (const auto& menu : model.menus) labels.push_back(menu.label);
+    for (const auto& menu : model.menus)
+        labels.push_back(menu.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"File", "Edit", "Go", "Scanner", "Help"}));
 }
 
 TEST(MenuModel, GoTableHoldsTheStorePaths) {
     std::vector<std::pair<std::string_view, std::string_view>> paths;
-    for (const auto& row : GO_TABLE) paths.emplace_back(row.id, row.path);
+    for (const auto& row : GO_TABLE)
+        paths.emplace_back(row.id, row.path);
     EXPECT_EQ(paths, (std::vector<std::pair<std::string_view, std::string_view>>{
                          {"go-workspace", "/workspace"},
                          {"go-scan", "/workspace/scan"},
@@ -131,8 +135,8 @@ TEST(AboutBox, LeavesOutAbsentFieldsAndJoinsAuthors) {
     about.name = "Velmora";
     about.authors = {"A (x)", "B (y)"};
     about.copyright = "(c) V";
-    EXPECT_EQ(about_lines(about), (std::vector<std::string>{"Name: Velmora", "Authors: A (x), B (y)",
-                                                            "", "(c) V"}));
+    EXPECT_EQ(about_lines(about),
+              (std::vector<std::string>{"Name: Velmora", "Authors: A (x), B (y)", "", "(c) V"}));
 }
 
 struct AcceleratorCase {
@@ -140,7 +144,9 @@ struct AcceleratorCase {
     const char* text;
     std::optional<Accelerator> parsed;
 };
-void PrintTo(const AcceleratorCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AcceleratorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AcceleratorNotation : public testing::TestWithParam<AcceleratorCase> {};
 

@@ -18,7 +18,9 @@ const std::string SITE(config::SITE);
 const std::string HOST(config::SITE_HOST);
 const std::string STORE_PATTERN = SITE + "/*";
 
-Grant local_from(const char* capability) { return {PageKind::local, {}, {"main"}, capability}; }
+Grant local_from(const char* capability) {
+    return {PageKind::local, {}, {"main"}, capability};
+}
 Grant store_from(const char* capability) {
     return {PageKind::remote, STORE_PATTERN, {"main"}, capability};
 }
@@ -45,14 +47,15 @@ TEST(AccessTable, ResolutionFollowsTheOrderOfTheCapabilities) {
 
 TEST(AccessTable, GrantsOnlyTheProgramsOwnCommands) {
     std::set<std::string> granted;
-    for (const auto& [command, grants] : access_table()) granted.insert(command);
+    for (const auto& [command, grants] : access_table())
+        granted.insert(command);
     const std::set<std::string> commands(std::begin(commands::COMMAND_NAMES),
                                          std::end(commands::COMMAND_NAMES));
     EXPECT_EQ(granted, commands);
 }
 
-const std::set<std::string> ALL = {"app_version",     "cache_products", "cached_products",
-                                   "notify",          "open_offline",   "scanner_mode"};
+const std::set<std::string> ALL = {"app_version", "cache_products", "cached_products",
+                                   "notify",      "open_offline",   "scanner_mode"};
 const std::set<std::string> STORE = {"app_version", "cache_products", "notify", "open_offline",
                                      "scanner_mode"};
 
@@ -62,7 +65,9 @@ struct PageCase {
     std::string window;
     std::set<std::string> allowed;
 };
-void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PageAccess : public testing::TestWithParam<PageCase> {};
 
@@ -79,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PageCase{"start_page", std::string(config::START_ADDRESS), "main", ALL},
         PageCase{"offline_page", config::offline_url().href(), "main", ALL},
-        PageCase{"local_page_over_http", std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline",
-                 "main", ALL},
+        PageCase{"local_page_over_http",
+                 std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline", "main", ALL},
         PageCase{"store_workspace", SITE + "/workspace", "main", STORE},
         PageCase{"store_product_with_query", SITE + "/products/a?x=1#top", "main", STORE},
         PageCase{"store_with_default_port", "https://" + HOST + ":443/cart", "main", STORE},
@@ -90,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"store_host_as_suffix", "https://evil" + HOST + "/workspace", "main", {}},
         PageCase{"store_host_as_subpath", "https://example.com/" + HOST + "/x", "main", {}},
         PageCase{"another_site", "https://example.com/", "main", {}},
-        PageCase{"local_host_on_another_port", "http://velmora.localhost:8080/index.html", "main",
-                 {}},
+        PageCase{
+            "local_host_on_another_port", "http://velmora.localhost:8080/index.html", "main", {}},
         PageCase{"another_host_of_the_asset_scheme", "velmora://evil/index.html", "main", {}},
         PageCase{"blank_page", "about:blank", "main", {}},
         PageCase{"blob_of_store", "blob:" + SITE + "/5b1c0e2a", "main", {}},

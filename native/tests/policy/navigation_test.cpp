@@ -23,9 +23,13 @@ struct NavigationCase {
     bool proceeds;
     std::vector<Event> events; // what reaches the platform
 };
-void PrintTo(const NavigationCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NavigationCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-Event opened(std::string url) { return {Op::open_url, {}, std::move(url), {}}; }
+Event opened(std::string url) {
+    return {Op::open_url, {}, std::move(url), {}};
+}
 
 class NavigationDecision : public testing::TestWithParam<NavigationCase> {};
 
@@ -44,17 +48,29 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"store_root_without_slash", SITE, true, {}},
         NavigationCase{"store_with_default_port", "https://" + HOST + ":443/cart", true, {}},
         NavigationCase{"store_in_upper_case", "HTTPS://" + HOST + "/Cart", true, {}},
-        NavigationCase{"store_host_over_http", "http://" + HOST + "/cart", false,
+        NavigationCase{"store_host_over_http",
+                       "http://" + HOST + "/cart",
+                       false,
                        {opened("http://" + HOST + "/cart")}},
-        NavigationCase{"store_host_on_another_port", "https://" + HOST + ":8443/cart", false,
+        NavigationCase{"store_host_on_another_port",
+                       "https://" + HOST + ":8443/cart",
+                       false,
                        {opened("https://" + HOST + ":8443/cart")}},
-        NavigationCase{"subdomain_of_store", "https://shop." + HOST + "/", false,
+        NavigationCase{"subdomain_of_store",
+                       "https://shop." + HOST + "/",
+                       false,
                        {opened("https://shop." + HOST + "/")}},
-        NavigationCase{"another_site", "https://example.com/a?b=c", false,
+        NavigationCase{"another_site",
+                       "https://example.com/a?b=c",
+                       false,
                        {opened("https://example.com/a?b=c")}},
-        NavigationCase{"another_site_is_handed_canonical", "https://EXAMPLE.com:443/a/../b", false,
+        NavigationCase{"another_site_is_handed_canonical",
+                       "https://EXAMPLE.com:443/a/../b",
+                       false,
                        {opened("https://example.com/b")}},
-        NavigationCase{"mailto", "mailto:orders@example.com?subject=Hi", false,
+        NavigationCase{"mailto",
+                       "mailto:orders@example.com?subject=Hi",
+                       false,
                        {opened("mailto:orders@example.com?subject=Hi")}},
         NavigationCase{"tel_with_spaces", "tel:+1 (555) 123", false, {opened("tel:+1 (555) 123")}},
         NavigationCase{"data_url", "data:text/html,<p>hi</p>", false, {}},
@@ -64,17 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"about_blank", "about:blank", true, {}},
         NavigationCase{"about_blank_with_fragment", "about:blank#x", false, {}},
         NavigationCase{"about_srcdoc", "about:srcdoc", false, {}},
-        NavigationCase{"blob_made_by_store_page", "blob:" + SITE + "/5b1c0e2a-9d3f-4b7e-8a61-0c2d",
-                       true, {}},
+        NavigationCase{
+            "blob_made_by_store_page", "blob:" + SITE + "/5b1c0e2a-9d3f-4b7e-8a61-0c2d", true, {}},
         NavigationCase{"blob_made_by_another_site", "blob:https://example.com/5b1c0e2a", false, {}},
         NavigationCase{"start_address", std::string(config::START_ADDRESS), true, {}},
         NavigationCase{"offline_url", config::offline_url().href(), true, {}},
-        NavigationCase{"local_origin_over_http", std::string(config::LOCAL_HTTP_ROOT) + "index.html",
-                       true, {}},
+        NavigationCase{"local_origin_over_http",
+                       std::string(config::LOCAL_HTTP_ROOT) + "index.html",
+                       true,
+                       {}},
         NavigationCase{"offline_url_over_http",
-                       std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline", true, {}},
-        NavigationCase{"local_host_over_http_on_any_port", "http://velmora.localhost:8080/", true, {}},
-        NavigationCase{"local_host_over_https", "https://velmora.localhost/", false,
+                       std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline",
+                       true,
+                       {}},
+        NavigationCase{
+            "local_host_over_http_on_any_port", "http://velmora.localhost:8080/", true, {}},
+        NavigationCase{"local_host_over_https",
+                       "https://velmora.localhost/",
+                       false,
                        {opened("https://velmora.localhost/")}},
         NavigationCase{"not_a_url", "store page", false, {}},
         NavigationCase{"http_without_host", "https://", false, {}}),
@@ -92,7 +115,9 @@ struct HandOffCase {
     std::string url;
     bool opens;
 };
-void PrintTo(const HandOffCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HandOffCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ExternalHandOff : public testing::TestWithParam<HandOffCase> {};
 
@@ -124,7 +149,9 @@ struct NewWindowCase {
     bool has_main;
     std::vector<Event> events;
 };
-void PrintTo(const NewWindowCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NewWindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NewWindowDecision : public testing::TestWithParam<NewWindowCase> {};
 
@@ -140,18 +167,25 @@ TEST_P(NewWindowDecision, LoadsStorePagesInMainAndHandsOffTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, NewWindowDecision,
     testing::Values(
-        NewWindowCase{"store_url_navigates_main", SITE + "/products/a", true,
+        NewWindowCase{"store_url_navigates_main",
+                      SITE + "/products/a",
+                      true,
                       {{Op::navigate, "main", SITE + "/products/a", {}}}},
         NewWindowCase{"store_url_with_default_port_navigates_main",
-                      "https://" + HOST + ":443/cart", true,
+                      "https://" + HOST + ":443/cart",
+                      true,
                       {{Op::navigate, "main", SITE + "/cart", {}}}},
         NewWindowCase{"store_url_without_main_does_nothing", SITE + "/products/a", false, {}},
-        NewWindowCase{"another_site_opens_outside", "https://example.com/x", true,
+        NewWindowCase{"another_site_opens_outside",
+                      "https://example.com/x",
+                      true,
                       {opened("https://example.com/x")}},
-        NewWindowCase{"store_host_over_http_opens_outside", "http://" + HOST + "/x", true,
+        NewWindowCase{"store_host_over_http_opens_outside",
+                      "http://" + HOST + "/x",
+                      true,
                       {opened("http://" + HOST + "/x")}},
-        NewWindowCase{"mailto_opens_outside", "mailto:a@example.com", true,
-                      {opened("mailto:a@example.com")}},
+        NewWindowCase{
+            "mailto_opens_outside", "mailto:a@example.com", true, {opened("mailto:a@example.com")}},
         NewWindowCase{"about_blank_does_nothing", "about:blank", true, {}},
         NewWindowCase{"local_page_does_nothing", std::string(config::START_ADDRESS), true, {}},
         NewWindowCase{"not_a_url_does_nothing", "no url", true, {}}),

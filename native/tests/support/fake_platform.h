@@ -19,13 +19,20 @@ enum class Op { navigate, run_script, unminimize, focus, open_url, notify, set_c
 
 inline std::string_view op_name(Op op) {
     switch (op) {
-    case Op::navigate: return "navigate";
-    case Op::run_script: return "run_script";
-    case Op::unminimize: return "unminimize";
-    case Op::focus: return "focus";
-    case Op::open_url: return "open_url";
-    case Op::notify: return "notify";
-    case Op::set_checked: return "set_checked";
+    case Op::navigate:
+        return "navigate";
+    case Op::run_script:
+        return "run_script";
+    case Op::unminimize:
+        return "unminimize";
+    case Op::focus:
+        return "focus";
+    case Op::open_url:
+        return "open_url";
+    case Op::notify:
+        return "notify";
+    case Op::set_checked:
+        return "set_checked";
     }
     return "?";
 }
