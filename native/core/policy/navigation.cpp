@@ -30,6 +30,11 @@ void hand_off(const url::Url& u, Platform& platform) {
 
 } // namespace
 
+bool stays_in_window(std::string_view url) {
+    auto parsed = url::parse(url);
+    return parsed && in_window(*parsed);
+}
+
 bool navigation_decision(std::string_view url, Platform& platform) {
     auto parsed = url::parse(url);
     if (!parsed) return false;

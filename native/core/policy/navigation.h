@@ -9,9 +9,13 @@
 
 namespace velmora::policy {
 
-// True when the navigation proceeds inside the window: the URL is at the store site's origin,
-// uses the shell's own asset scheme, is http at the local origin's host (any port), or is exactly
-// "about:blank". Otherwise the URL is handed to external_handoff and the answer is false.
+// The four in-window tests alone, without hand-off: true when the URL is at the store site's
+// origin, uses the shell's own asset scheme, is http at the local origin's host (any port), or
+// is exactly "about:blank". For shells that must tell a frame's load from the window's own.
+bool stays_in_window(std::string_view url);
+
+// True when the navigation proceeds inside the window (stays_in_window). Otherwise the URL is
+// handed to external_handoff and the answer is false.
 // A URL that does not parse is cancelled and handed nowhere.
 bool navigation_decision(std::string_view url, Platform& platform);
 

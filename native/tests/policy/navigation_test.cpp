@@ -39,6 +39,8 @@ TEST_P(NavigationDecision, DecidesAndHandsOff) {
     platform.add_window("main", SITE + "/workspace");
     EXPECT_EQ(navigation_decision(c.url, platform), c.proceeds);
     EXPECT_EQ(platform.log, c.events);
+    EXPECT_EQ(stays_in_window(c.url), c.proceeds);
+    EXPECT_EQ(platform.log, c.events) << "stays_in_window reached the platform";
 }
 
 INSTANTIATE_TEST_SUITE_P(
