@@ -104,14 +104,10 @@ export function storeAnswering(status = 200) {
   };
 }
 
-// A store that takes requests and never answers them; `arrived` resolves at the first one.
+// A store that takes requests and never answers them; `arrived` resolves with the first
+// request's route, which the test may still abort.
 export function storeHanging() {
   let arrive;
   const arrived = new Promise((resolve) => (arrive = resolve));
-  const held = [];
-  const answer = (route) => {
-    held.push(route);
-    arrive(route);
-  };
-  return { answer, arrived, held };
+  return { answer: (route) => arrive(route), arrived };
 }
