@@ -35,6 +35,12 @@ public:
         std::lock_guard lock(scanner_item_lock_);
         return scanner_item_;
     }
+    // Sets the check mark of the item in the slot, holding the slot's lock meanwhile; does
+    // nothing when the slot is empty.
+    void set_scanner_mark(bool checked) {
+        std::lock_guard lock(scanner_item_lock_);
+        if (scanner_item_) scanner_item_->set_checked(checked);
+    }
 
     // Serialises every read and write of saved.json; guards no data of its own.
     std::mutex& catalog_lock() { return catalog_lock_; }

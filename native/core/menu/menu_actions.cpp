@@ -37,7 +37,7 @@ void switch_scanner_mode(AppState& state, Platform& platform) {
     const bool on = !state.scanner();
     state.set_scanner(on);
     save_settings(state.data_dir(), Settings{.scanner = on});
-    if (CheckItem* item = state.scanner_item()) item->set_checked(on);
+    state.set_scanner_mark(on);
     if (Window* window = main_window(platform)) (void)window->run_script(scanner_script(on));
 }
 
