@@ -1,0 +1,96 @@
+#include "urlpattern/component.h"
+
+#include <algorithm>
+
+namespace velmora::urlpattern {
+
+Result<Component> Component::compile(std::string_view input, const EncodingCallback& encode,
+                                     const ParseOptions& options, std::size_t max_regex_input) {
+    auto parts = parse_pattern(input, options, encode);
+    if (!parts) return fail(parts.error());
+
+    Component c;
+    c.pattern_ = generate_pattern_string(*parts, options);
+    GeneratedRegexp generated = generate_regexp(*parts, options);
+    c.names_ = std::move(generated.names);
+    c.max_regex_input_ = max_regex_input;
+    for (const Part& p : *parts)
+        if (p.type != PartType::FixedText)
+            c.bare_optional_.push_back(p.modifier == Modifier::Optional && p.prefix.empty() &&
+                                       p.suffix.empty());
+    c.has_regexp_groups_ = std::ranges::any_of(
+        *parts, [](const Part& p) { return p.type == PartType::Regexp; });
+
+    // The regular expression is always built, so that a pattern the engine rejects is rejected
+    // whichever matcher runs it.
+    auto flags = std::regex::ECMAScript;
+    if (options.ignore_case) flags |= std::regex::icase;
+    try {
+        c.regex_ = std::regex(generated.source, flags);
+    } catch (const std::regex_error& e) {
+        return fail("invalid regular expression in pattern \"" + std::string(input) +
+                    "\": " + e.what());
+    }
+
+    if (!options.ignore_case) {
+        std::string fixed;
+        std::size_t i = 0;
+        for (; i < parts->size(); ++i) {
+            const Part& p = (*parts)[i];
+            if (p.type != PartType::FixedText || p.modifier != Modifier::None) break;
+            fixed += p.value;
+        }
+        if (i == parts->size()) {
+            c.matcher_ = Matcher::Exact;
+            c.head_ = std::move(fixed);
+        } else if (i + 1 == parts->size() && (*parts)[i].type == PartType::FullWildcard &&
+                   (*parts)[i].modifier == Modifier::None) {
+            c.matcher_ = Matcher::LiteralThenAny;
+            c.head_ = std::move(fixed) + (*parts)[i].prefix;
+            c.tail_ = (*parts)[i].suffix;
+        }
+    }
+    return c;
+}
+
+Result<std::optional<Captures>> Component::match(std::string_view input) const {
+    switch (matcher_) {
+    case Matcher::Exact:
+        if (input != head_) return std::nullopt;
+        return Captures{};
+    case Matcher::LiteralThenAny: {
+        if (input.size() < head_.size() + tail_.size() || !input.starts_with(head_) ||
+            !input.ends_with(tail_))
+            return std::nullopt;
+        const std::string_view middle =
+            input.substr(head_.size(), input.size() - head_.size() - tail_.size());
+        // "." matches no line terminator.
+        if (middle.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+        return Captures{std::string(middle)};
+    }
+    case Matcher::Regex: break;
+    }
+    if (input.size() > max_regex_input_)
+        return fail("URL component of " + std::to_string(input.size()) +
+                    " bytes is too long to match against pattern \"" + pattern_ + "\"");
+    std::match_results<std::string_view::const_iterator> m;
+    bool found = false;
+    try {
+        found = std::regex_search(input.begin(), input.end(), m, regex_);
+    } catch (const std::regex_error& e) {
+        return fail(std::string("regular expression failed: ") + e.what());
+    }
+    if (!found) return std::nullopt;
+    Captures captures;
+    for (std::size_t i = 1; i < m.size() && captures.size() < names_.size(); ++i) {
+        // ECMAScript rejects an iteration of "?" that matches the empty string, so such a group
+        // stays unmatched; the standard library's engine lets the iteration capture "".
+        const bool empty_iteration = bare_optional_[captures.size()] && m[i].length() == 0;
+        captures.push_back(m[i].matched && !empty_iteration ? std::optional<std::string>(m[i].str())
+                                                            : std::nullopt);
+    }
+    captures.resize(names_.size());
+    return captures;
+}
+
+} // namespace velmora::urlpattern
