@@ -98,6 +98,11 @@ class X:
     def title(self, wid):
         return self._out("xdotool", "getwindowname", str(wid)).rstrip("\n")
 
+    def windows(self, pid):
+        """The viewable top-level windows of a process."""
+        out = self._out("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
+        return [w for w in (int(x) for x in out.split()) if "WM_CLASS(STRING)" in self.props(w)]
+
     def props(self, wid):
         out = self._out("xprop", "-id", str(wid), check=False)
         props = {}
@@ -205,6 +210,17 @@ class ProgramTest(unittest.TestCase):
         wid = p.window()
         self.sb.wait_probe("the workspace page to load", path="/workspace", top="true")
         return p, wid
+
+    def click_reported(self, wid, element_id):
+        """Clicks, with the mouse, the element whose place the page reported (reportTarget)."""
+        target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
+        # The web view fills the window below the menu bar.
+        offset = self.sb.x.size(wid)[1] - int(target["height"])
+        self.sb.x.click(wid, int(target["x"]), int(target["y"]) + offset)
+
+    def settle(self, seconds=1.5):
+        """Gives something that should not happen the time it would take to show up."""
+        time.sleep(seconds)
 
     def data_file(self, program, name):
         path = program.data_dir() / name

@@ -5,7 +5,8 @@ request (method, host, path, query, headers, body) as a JSON line in its log. It
 - files a test put under PAGES/<host>/<path> (or <path>.html): pages made for one test;
 - the desktop API under /api/desktop/: products, device registration, notices, with answers a
   test can set in STATE/products.json and STATE/notices.json;
-- /robots.txt, and /__probe, which pages fetch to report what they see (the query is the report);
+- /robots.txt; /__probe, which pages fetch to report what they see (the query is the report);
+  /__t.js, the helpers that pages written for a test use to report;
 - for any other path, a plain store page that reports its own load through /__probe.
 
 Run: store.py --cert C --key K --log LOG --pages DIR --state DIR [--port 443]
@@ -36,6 +37,8 @@ PROBE = """<script>
     width: String(innerWidth), height: String(innerHeight) }), { cache: 'no-store' })
     .catch(() => {});
   report('load');
+  addEventListener('pagehide', () => navigator.sendBeacon('/__probe?ev=hide&path=' +
+    encodeURIComponent(location.pathname)));
   let timer = 0;
   addEventListener('resize', () => { clearTimeout(timer); timer = setTimeout(() => report('resize'), 300); });
 })();
@@ -112,6 +115,8 @@ class Handler(BaseHTTPRequestHandler):
         state = self.server.state
         if path == "/__probe":
             return 200, "text/plain; charset=utf-8", b""
+        if path == "/__t.js":
+            return 200, TYPES[".js"], (Path(__file__).parent / "t.js").read_bytes()
         if path == "/robots.txt":
             return 200, TYPES[".txt"], b"User-agent: *\nDisallow:\n"
         if path.startswith("/api/desktop/"):
