@@ -25,7 +25,6 @@ void GtkShell::register_setup(std::function<void()> setup) { setup_ = std::move(
 
 Status GtkShell::run() {
     g_set_prgname(std::string(config::IDENTIFIER).c_str());
-    g_set_application_name(std::string(config::PRODUCT_NAME).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     // With the single-instance facility, a second start finds the first through the session bus,

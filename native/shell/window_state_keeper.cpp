@@ -59,7 +59,10 @@ void WindowStateKeeper::restore_and_show(int default_width, int default_height) 
     if (current_.maximized) gtk_window_maximize(window_);
     if (current_.fullscreen) gtk_window_fullscreen(window_);
     last_written_ = window_states_to_json(states_);
-    if (current_.visible) gtk_widget_show_all(GTK_WIDGET(window_));
+    // A window saved hidden still opens visible: nothing in the program could show it again,
+    // and a second start only brings a visible window forward.
+    current_.visible = true;
+    gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
 bool WindowStateKeeper::in_normal_state() const {
@@ -115,9 +118,10 @@ gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* eve
 
 void WindowStateKeeper::on_notify(GObject*, GParamSpec*, gpointer self) {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
-    if (keeper->closing_) return; // the window hides itself on the way out
-    keeper->current_.visible = gtk_widget_get_visible(GTK_WIDGET(keeper->window_));
+    if (keeper->closing_) return;
     keeper->current_.decorated = gtk_window_get_decorated(keeper->window_);
+    // Visibility is read when the change is written: a window on its way out is hidden first,
+    // and that is no state to come back in.
     keeper->changed();
 }
 
@@ -139,6 +143,7 @@ void WindowStateKeeper::save() {
         g_source_remove(timer_);
         timer_ = 0;
     }
+    if (!closing_) current_.visible = gtk_widget_get_visible(GTK_WIDGET(window_));
     states_.insert_or_assign(label_, current_);
     const std::string text = window_states_to_json(states_);
     if (text == last_written_) return;

@@ -22,8 +22,7 @@ public:
     WindowStateKeeper(const WindowStateKeeper&) = delete;
     WindowStateKeeper& operator=(const WindowStateKeeper&) = delete;
 
-    // Applies the saved state (or the given defaults when there is none) and shows the window
-    // unless it was saved hidden.
+    // Applies the saved state (or the given defaults when there is none) and shows the window.
     void restore_and_show(int default_width, int default_height);
     // Writes the state now if it changed since the last write.
     void save();
