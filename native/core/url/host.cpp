@@ -56,25 +56,13 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
     return Ipv4Number{value};
 }
 
-// Domain to ASCII for inputs that UTS #46 maps only by lower-casing: ASCII without an
-// "xn--" label. Empty when the input needs the full processing.
+// Domain to ASCII of an ASCII domain is its lower case: its labels are neither mapped nor
+// validated (not even "xn--" labels), unless the check is strict.
 std::optional<std::string> ascii_fast_path(std::string_view domain) {
-    std::string out;
-    out.reserve(domain.size());
-    std::size_t label_start = 0;
-    for (std::size_t i = 0; i <= domain.size(); ++i) {
-        if (i == domain.size() || domain[i] == '.') {
-            const std::string_view label = domain.substr(label_start, i - label_start);
-            if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-                label[2] == '-' && label[3] == '-')
-                return std::nullopt;
-            label_start = i + 1;
-            if (i == domain.size()) break;
-        } else if (static_cast<unsigned char>(domain[i]) >= 0x80) {
-            return std::nullopt;
-        }
-        out.push_back(ascii_lower(domain[i]));
-    }
+    if (std::any_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    std::string out(domain);
+    std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
     return out;
 }
 
