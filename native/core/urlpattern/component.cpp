@@ -1,11 +1,9 @@
 #include "urlpattern/component.h"
 
-#include <algorithm>
-
 namespace velmora::urlpattern {
 
 Result<Component> Component::compile(std::string_view input, const EncodingCallback& encode,
-                                     const ParseOptions& options, std::size_t max_regex_input) {
+                                     const ParseOptions& options) {
     auto parts = parse_pattern(input, options, encode);
     if (!parts) return fail(parts.error());
 
@@ -13,25 +11,15 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
     c.pattern_ = generate_pattern_string(*parts, options);
     GeneratedRegexp generated = generate_regexp(*parts, options);
     c.names_ = std::move(generated.names);
-    c.max_regex_input_ = max_regex_input;
-    for (const Part& p : *parts)
+    for (const Part& p : *parts) {
+        if (p.type == PartType::Regexp) c.has_regexp_groups_ = true;
         if (p.type != PartType::FixedText)
             c.bare_optional_.push_back(p.modifier == Modifier::Optional && p.prefix.empty() &&
                                        p.suffix.empty());
-    c.has_regexp_groups_ = std::ranges::any_of(
-        *parts, [](const Part& p) { return p.type == PartType::Regexp; });
-
-    // The regular expression is always built, so that a pattern the engine rejects is rejected
-    // whichever matcher runs it.
-    auto flags = std::regex::ECMAScript;
-    if (options.ignore_case) flags |= std::regex::icase;
-    try {
-        c.regex_ = std::regex(generated.source, flags);
-    } catch (const std::regex_error& e) {
-        return fail("invalid regular expression in pattern \"" + std::string(input) +
-                    "\": " + e.what());
     }
 
+    // Fixed text, possibly followed by one plain full wildcard, needs no regular expression
+    // (case folding excepted: that is left to the engine).
     if (!options.ignore_case) {
         std::string fixed;
         std::size_t i = 0;
@@ -43,12 +31,27 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
         if (i == parts->size()) {
             c.matcher_ = Matcher::Exact;
             c.head_ = std::move(fixed);
-        } else if (i + 1 == parts->size() && (*parts)[i].type == PartType::FullWildcard &&
-                   (*parts)[i].modifier == Modifier::None) {
-            c.matcher_ = Matcher::LiteralThenAny;
-            c.head_ = std::move(fixed) + (*parts)[i].prefix;
-            c.tail_ = (*parts)[i].suffix;
+            return c;
         }
+        const Part& last = (*parts)[i];
+        if (i + 1 == parts->size() && last.type == PartType::FullWildcard &&
+            last.modifier == Modifier::None) {
+            c.matcher_ = Matcher::LiteralThenAny;
+            c.head_ = std::move(fixed) + last.prefix;
+            c.tail_ = last.suffix;
+            return c;
+        }
+    }
+
+    if (generated.source.size() > UrlPattern::max_regex_source)
+        return fail("pattern \"" + std::string(input) + "\" is too long for the regular-expression engine");
+    auto flags = std::regex::ECMAScript;
+    if (options.ignore_case) flags |= std::regex::icase;
+    try {
+        c.regex_ = std::regex(generated.source, flags);
+    } catch (const std::regex_error& e) {
+        return fail("invalid regular expression in pattern \"" + std::string(input) +
+                    "\": " + e.what());
     }
     return c;
 }
@@ -70,7 +73,7 @@ Result<std::optional<Captures>> Component::match(std::string_view input) const {
     }
     case Matcher::Regex: break;
     }
-    if (input.size() > max_regex_input_)
+    if (input.size() > UrlPattern::max_regex_input)
         return fail("URL component of " + std::to_string(input.size()) +
                     " bytes is too long to match against pattern \"" + pattern_ + "\"");
     std::match_results<std::string_view::const_iterator> m;

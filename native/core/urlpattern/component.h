@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "urlpattern/pattern_parser.h"
+#include "urlpattern/url_pattern.h"
 
 #include <cstddef>
 #include <optional>
@@ -20,14 +21,17 @@ using Captures = std::vector<std::optional<std::string>>;
 
 class Component {
 public:
+    // Fails, among other reasons, when the regular expression is longer than
+    // UrlPattern::max_regex_source.
     static Result<Component> compile(std::string_view input, const EncodingCallback& encode,
-                                     const ParseOptions& options, std::size_t max_regex_input);
+                                     const ParseOptions& options);
 
     const std::string& pattern_string() const { return pattern_; }
     const std::vector<std::string>& names() const { return names_; }
     bool has_regexp_groups() const { return has_regexp_groups_; }
 
-    // nullopt when `input` does not match; an error when it is too long for the regex engine.
+    // nullopt when `input` does not match; an error when it is too long for the regex engine
+    // (UrlPattern::max_regex_input).
     Result<std::optional<Captures>> match(std::string_view input) const;
 
 private:
@@ -41,8 +45,7 @@ private:
     Matcher matcher_ = Matcher::Regex;
     std::string head_; // Exact: the whole text; LiteralThenAny: the text before the wildcard
     std::string tail_; // LiteralThenAny: the text after the wildcard
-    std::regex regex_;
-    std::size_t max_regex_input_ = 0;
+    std::regex regex_; // Regex only
 };
 
 } // namespace velmora::urlpattern

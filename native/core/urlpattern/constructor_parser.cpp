@@ -202,7 +202,7 @@ private:
 
     Result<bool> protocol_matches_special_scheme() const {
         auto protocol = Component::compile(component_string(), canonicalize_protocol,
-                                           default_options(), UrlPattern::max_regex_input);
+                                           default_options());
         if (!protocol) return fail(protocol.error());
         return matches_special_scheme(*protocol);
     }

@@ -145,11 +145,10 @@ Result<UrlPattern::Impl> compile_all(Init processed, Options options) {
         const auto port = url::default_port(*processed.protocol);
         if (port && *processed.port == std::to_string(*port)) processed.port = "";
     }
-    constexpr std::size_t limit = UrlPattern::max_regex_input;
     const auto compile = [&](const std::string& input, EncodingCallback encode,
                              const ParseOptions& parse_options,
                              std::string_view what) -> Result<Component> {
-        auto c = Component::compile(input, encode, parse_options, limit);
+        auto c = Component::compile(input, encode, parse_options);
         if (!c) return fail("invalid " + std::string(what) + " pattern: " + c.error());
         return c;
     };

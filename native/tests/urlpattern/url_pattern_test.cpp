@@ -76,6 +76,17 @@ TEST(UrlPatternRegexLimit, ATooLongComponentIsAnErrorNotACrash) {
     EXPECT_EQ((*fits)->pathname.group("section"), "a");
 }
 
+TEST(UrlPatternRegexLimit, ATooLongRegularExpressionIsRefusedAtCreation) {
+    const std::string group = "(" + std::string(UrlPattern::max_regex_source, 'a') + ")";
+    EXPECT_FALSE(UrlPattern::create("https://store.test/" + group));
+    // Long fixed text needs no regular expression and is accepted.
+    const std::string path = "/" + std::string(1 << 20, 'a');
+    auto fixed = UrlPattern::create("https://store.test" + path);
+    ASSERT_TRUE(fixed) << fixed.error();
+    EXPECT_TRUE(*fixed->test("https://store.test" + path));
+    EXPECT_FALSE(*fixed->test("https://store.test" + path + "a"));
+}
+
 // The comparison matchers (fixed text, fixed text then "*") must agree with the regular
 // expression the same parts generate; ignoring case forces the regular-expression path, and the
 // inputs here have no letters whose case matters.
