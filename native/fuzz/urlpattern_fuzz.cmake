@@ -11,7 +11,7 @@ if(VELMORA_FUZZ)
     target_compile_options(urlpattern_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(urlpattern_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 else()
-    add_executable(urlpattern_fuzz urlpattern_fuzz.cpp storage_fuzz_replay.cpp)
+    add_executable(urlpattern_fuzz urlpattern_fuzz.cpp urlpattern_fuzz_replay.cpp)
     if(VELMORA_BUILD_TESTS)
         add_test(NAME urlpattern_fuzz_corpus
                  COMMAND urlpattern_fuzz "${CMAKE_CURRENT_SOURCE_DIR}/corpus/urlpattern")
