@@ -1,0 +1,62 @@
+// The product conversion behind cache_products, then the checks: a converted product writes
+// and reads back unchanged, and what the checks retain obeys the catalog's limits.
+
+#include "storage/catalog.h"
+#include "storage/catalog_format.h"
+#include "storage/offered.h"
+#include "storage_fuzz_support.h"
+
+#include <simdjson.h>
+
+#include <cstdint>
+
+namespace {
+
+bool has_control(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+    }
+    return false;
+}
+
+std::size_t code_points(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmora;
+    simdjson::dom::parser parser;
+    simdjson::dom::element element;
+    if (parser.parse(reinterpret_cast<const char*>(data), size).get(element)) return 0;
+    const Result<Product> product = product_from_json(element);
+    if (!product) {
+        fuzz::check(product.error().find(": ") != std::string::npos, "the error names a member");
+        return 0;
+    }
+
+    const std::string json = product_json(*product);
+    simdjson::dom::element back;
+    fuzz::check(!parser.parse(json).get(back), "the written product parses");
+    fuzz::check(product_from_json(back) == *product, "the written product converts back unchanged");
+
+    for (const Product& kept : retain_offered(std::span(&*product, 1))) {
+        fuzz::check(!kept.slug.empty() && kept.slug.size() <= max_slug_length, "slug length");
+        fuzz::check(!kept.variants.empty() && kept.variants.size() <= max_variants, "variant count");
+        fuzz::check(code_points(kept.name) <= product_name_limit && !has_control(kept.name), "name clipped");
+        fuzz::check(code_points(kept.category) <= category_limit && !has_control(kept.category), "category clipped");
+        for (const Variant& v : kept.variants) {
+            fuzz::check(!v.sku.empty() && v.sku.size() <= max_sku_length, "sku length");
+            fuzz::check(!v.base_price_cents || (*v.base_price_cents >= 0 && *v.base_price_cents <= max_price_cents),
+                        "price range");
+            fuzz::check(code_points(v.name) <= variant_name_limit && !has_control(v.name), "variant name clipped");
+            fuzz::check(code_points(v.stock) <= stock_limit && !has_control(v.stock), "stock clipped");
+        }
+    }
+    return 0;
+}
