@@ -170,16 +170,20 @@ test('keys: switching scanner mode discards a half-read burst', async () => {
   assert.equal(window.location.pathname, '/workspace');
 });
 
-test('keys: capitals typed with Shift, as a scanner does, form one burst', async () => {
-  const { window } = loadBridge({ shell: { scanner_mode: () => true } });
-  await settle();
-  const seen = [];
-  window.document.addEventListener('keydown', (e) => seen.push(e.key));
-  const keys = [['8', 0], ['Shift', 4], ['K', 6], ['-', 10], ['2', 14], ['2', 18], ['.', 22], ['Shift', 26], ['A', 28]];
-  const withheld = press(window, keys.map(([k, t]) => [k, 1000 + t, { shiftKey: k === 'Shift' || /[A-Z]/.test(k) }]));
-  assert.deepEqual(withheld, [false, false, false, false, true, true, true, false, true]);
-  assert.deepEqual(seen, ['8', 'Shift', 'K', '-', 'Shift']);
-});
+// A scanner types a capital as Shift and the letter; with Caps Lock it toggles the lock first.
+// Either modifier alone is neither fed (it would break the burst) nor withheld.
+for (const modifier of ['Shift', 'CapsLock']) {
+  test(`keys: ${modifier} presses inside a burst keep it one burst and reach the page`, async () => {
+    const { window } = loadBridge({ shell: { scanner_mode: () => true } });
+    await settle();
+    const seen = [];
+    window.document.addEventListener('keydown', (e) => seen.push(e.key));
+    const keys = [['8', 0], [modifier, 4], ['K', 6], ['-', 10], ['2', 14], ['2', 18], ['.', 22], [modifier, 26], ['A', 28]];
+    const withheld = press(window, keys.map(([k, t]) => [k, 1000 + t, { shiftKey: modifier === 'Shift' && /[A-Z]|Shift/.test(k) }]));
+    assert.deepEqual(withheld, [false, false, false, false, true, true, true, false, true]);
+    assert.deepEqual(seen, ['8', modifier, 'K', '-', modifier]);
+  });
+}
 
 const ignored = [
   { name: 'scanner mode off', on: false, mods: {} },
@@ -377,6 +381,15 @@ for (const c of visits) {
     else assert.deepEqual(JSON.parse(stored), c.recent);
   });
 }
+
+test('history: the wrapped methods pass on every argument', async () => {
+  const { window } = loadBridge();
+  await settle();
+  window.history.pushState({ step: 1 }, '', '/products/a?x=1#top');
+  assert.deepEqual([window.history.state, window.location.href], [{ step: 1 }, site + '/products/a?x=1#top']);
+  window.history.replaceState({ step: 2 }, '', '/cart');
+  assert.deepEqual([window.history.state, window.location.href], [{ step: 2 }, site + '/cart']);
+});
 
 test('recent: going back in history runs the path check at popstate', async () => {
   const { window, requests } = loadBridge({ path: '/products/a' });

@@ -338,6 +338,17 @@ test('speed: evaluation at document start and the listener per key', async (t) =
     on.push(a.us);
     off.push(b.us);
   }
+  // The gaps between the keydowns of a 64-character burst typed by the browser, scanner mode
+  // off so that the page sees them all: the margin the real-key tests have below 35 ms.
+  await page.evaluate(() => {
+    window.__vlm.scanner(false);
+    window.stamps = [];
+    document.addEventListener('keydown', (e) => window.stamps.push(e.timeStamp));
+  });
+  await typeAsScanner(page, 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-', { enter: false });
+  const stamps = await page.evaluate(() => window.stamps);
+  const gaps = stamps.slice(1).map((s, i) => s - stamps[i]);
   console.log(`bridge.js evaluation at document start: median ${median(evals).toFixed(3)} ms, max ${Math.max(...evals).toFixed(3)} ms over ${evals.length} loads`);
   console.log(`keydown dispatch per key over 64-character bursts: scanner on ${median(on).toFixed(2)} µs, scanner off ${median(off).toFixed(2)} µs`);
+  console.log(`gaps between typed keydowns (Shift included): median ${median(gaps).toFixed(1)} ms, max ${Math.max(...gaps).toFixed(1)} ms`);
 });
