@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Saved saved = read_saved(dir, lock);
     const std::string json = saved_json(saved);
     fuzz::check(read_saved_json(dir, lock) == json, "read_saved_json agrees with read_saved");
-    if (scan_compact(text)) fuzz::check(json == text, "a compact text is exactly what the writer makes of it");
+    if (scan_compact(text))
+        fuzz::check(json == text, "a compact text is exactly what the writer makes of it");
     fuzz::check(scan_compact(json).has_value(), "the writer's output is compact");
 
     // Saving nothing rewrites the catalog as read, by whichever path the file takes.

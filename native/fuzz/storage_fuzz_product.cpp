@@ -16,14 +16,16 @@ bool has_control(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
     }
     return false;
 }
 
 std::size_t code_points(std::string_view text) {
     std::size_t n = 0;
-    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
 }
 
@@ -47,15 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const Product& kept : retain_offered(std::span(&*product, 1))) {
         fuzz::check(!kept.slug.empty() && kept.slug.size() <= max_slug_length, "slug length");
-        fuzz::check(!kept.variants.empty() && kept.variants.size() <= max_variants, "variant count");
-        fuzz::check(code_points(kept.name) <= product_name_limit && !has_control(kept.name), "name clipped");
-        fuzz::check(code_points(kept.category) <= category_limit && !has_control(kept.category), "category clipped");
+        fuzz::check(!kept.variants.empty() && kept.variants.size() <= max_variants,
+                    "variant count");
+        fuzz::check(code_points(kept.name) <= product_name_limit && !has_control(kept.name),
+                    "name clipped");
+        fuzz::check(code_points(kept.category) <= category_limit && !has_control(kept.category),
+                    "category clipped");
         for (const Variant& v : kept.variants) {
             fuzz::check(!v.sku.empty() && v.sku.size() <= max_sku_length, "sku length");
-            fuzz::check(!v.base_price_cents || (*v.base_price_cents >= 0 && *v.base_price_cents <= max_price_cents),
+            fuzz::check(!v.base_price_cents ||
+                            (*v.base_price_cents >= 0 && *v.base_price_cents <= max_price_cents),
                         "price range");
-            fuzz::check(code_points(v.name) <= variant_name_limit && !has_control(v.name), "variant name clipped");
-            fuzz::check(code_points(v.stock) <= stock_limit && !has_control(v.stock), "stock clipped");
+            fuzz::check(code_points(v.name) <= variant_name_limit && !has_control(v.name),
+                        "variant name clipped");
+            fuzz::check(code_points(v.stock) <= stock_limit && !has_control(v.stock),
+                        "stock clipped");
         }
     }
     return 0;

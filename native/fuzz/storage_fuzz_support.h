@@ -22,7 +22,8 @@ inline void check(bool condition, const char* what) {
 // without running exit handlers; the script removes what is left.
 inline const std::filesystem::path& data_dir() {
     static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
         check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
         std::atexit([] { std::filesystem::remove_all(data_dir()); });
         return std::filesystem::path(pattern);
