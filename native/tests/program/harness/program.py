@@ -186,7 +186,8 @@ class ProgramTest(unittest.TestCase):
             self.sb.start_store()
 
     def _keep_evidence(self):
-        failed = any(err for _, err in getattr(self._outcome, "errors", []) if err)
+        result = self._outcome.result
+        failed = any(test is self for test, _ in result.failures + result.errors)
         if not (failed and KEEP_DIR):
             return
         out = Path(KEEP_DIR) / self.id()

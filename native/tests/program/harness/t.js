@@ -21,3 +21,7 @@ window.tryCommand = async (cmd, args, shell = window.velmoraShell) => {
     return { cmd, outcome: 'refused', error: String((e && e.message) || e) };
   }
 };
+
+// Leaving the page is reported too; a beacon outlives the page.
+addEventListener('pagehide', () => navigator.sendBeacon('/__probe?' + new URLSearchParams({
+  ev: 'hide', path: location.pathname, top: String(window === top) })));

@@ -1,0 +1,154 @@
+"""Which page may call which page command in the real window, and what notify shows."""
+
+import json
+import unittest
+
+from harness.program import ProgramTest, wait_until
+
+PRODUCT = {"slug": "usb-c-port", "name": "USB-C port", "category": "Charging",
+           "variants": [{"sku": "UCP-1", "name": "", "base_price_cents": 450, "stock": "12"}]}
+ARGS = {
+    "app_version": {},
+    "scanner_mode": {},
+    "cache_products": {"items": [PRODUCT], "at": "2026-03-04T14:05:00Z"},
+    "cached_products": {},
+    "notify": {"title": "Order shipped", "body": "Order 12 is on its way"},
+}
+
+
+def command_page(calls, frames=""):
+    return f"""<!doctype html><meta charset="utf-8"><title>commands</title>
+<script src="/__t.js"></script>
+<script>
+(async () => {{
+  for (const [cmd, args] of {json.dumps(calls)}) report('command', await tryCommand(cmd, args));
+  report('commands-done');
+}})();
+</script>{frames}"""
+
+
+FRAME = """<!doctype html><meta charset="utf-8"><title>frame</title>
+<script src="/__t.js"></script>
+<script>
+(async () => {
+  const calls = %s;
+  let viaParent;
+  try { viaParent = parent.velmoraShell; } catch (e) { viaParent = undefined; }
+  for (const [cmd, args] of calls) {
+    report('frame-command', { via: 'own', ...(await tryCommand(cmd, args)) });
+    if (location.host !== 'store.test')
+      report('frame-command', { via: 'parent', ...(await tryCommand(cmd, args, viaParent)) });
+  }
+  // A frame that writes the entry point's messages itself must not get through either.
+  parent.postMessage({ __velmoraCall: true, id: 1, cmd: 'notify',
+                       args: { title: 'forged from ' + location.host, body: '' } }, '*');
+  report('frame-done');
+})();
+</script>"""
+
+
+def outcomes(probes):
+    return {p["cmd"]: p for p in probes}
+
+
+class StorePage(ProgramTest):
+
+    def test_the_workspace_reached_from_the_start_page_gets_the_store_commands_only(self):
+        calls = list(ARGS.items()) + [("App_version", {}), ("scanner_mod", {})]
+        self.sb.page("store.test", "/workspace", command_page(calls))
+        p = self.program()
+        p.window()
+        self.sb.wait_probe("the page's calls", ev="commands-done")
+        got = outcomes(self.sb.probes(ev="command"))
+        # The start page forwarded here, so these are calls of a store page.
+        paths = [r["path"] for r in self.sb.requests(host="store.test")]
+        self.assertLess(paths.index("/robots.txt"), paths.index("/workspace"))
+
+        self.assertEqual(got["app_version"]["value"], '"1.0.0"')
+        self.assertEqual(got["scanner_mode"]["value"], "false")
+        self.assertEqual(got["cache_products"]["value"], "null")
+        self.assertEqual(got["notify"]["value"], "null")
+        for refused in ("cached_products", "App_version", "scanner_mod"):
+            self.assertEqual(got[refused]["outcome"], "refused", refused)
+            self.assertTrue(got[refused]["error"], f"{refused} is refused with a text")
+        saved = self.data_file(p, "saved.json")
+        self.assertEqual(saved["items"][0]["slug"], "usb-c-port")
+        wait_until("the notification", self.sb.notifications_seen)
+        self.assertEqual([(n["summary"], n["body"]) for n in self.sb.notifications_seen()],
+                         [("Order shipped", "Order 12 is on its way")])
+
+    def test_frames_of_a_store_page_are_refused_every_command(self):
+        frame = FRAME % json.dumps(list(ARGS.items()) + [("open_offline", {})])
+        self.sb.page("store.test", "/framed", frame)
+        self.sb.page("other.test", "/framed", frame)
+        self.sb.page("store.test", "/workspace", command_page(
+            [], '<iframe src="/framed"></iframe><iframe src="https://other.test/framed">'
+                '</iframe>'))
+        self.program().window()
+        wait_until("both frames", lambda: len(self.sb.probes(ev="frame-done")) == 2)
+        reports = self.sb.probes(ev="frame-command")
+        self.assertEqual(len(reports), 6 * 3)   # own in both frames, through parent in one
+        allowed = [r for r in reports if r["outcome"] == "ok"]
+        self.assertEqual(allowed, [])
+        self.settle()
+        self.assertEqual(self.sb.notifications_seen(), [])
+        self.assertFalse((self.sb.root / "data" / "tech.velmora.desktop" / "saved.json").exists())
+
+    def test_open_offline_shows_the_saved_catalog_without_probing(self):
+        self.sb.page("store.test", "/workspace", command_page([("open_offline", {})]))
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        probed = len(self.sb.requests(path="/robots.txt"))
+        self.settle()
+        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probed,
+                         "the saved catalog opens without probing the store")
+        # The catalog view has the focus in its search field; next to it is "Try again".
+        self.sb.page("store.test", "/workspace", command_page([]))
+        self.sb.x.key(wid, "Tab", "Return")
+        wait_until("the retry's probe",
+                   lambda: len(self.sb.requests(path="/robots.txt")) > probed)
+        self.sb.wait_probe("the workspace again", ev="commands-done", path="/workspace")
+
+
+NOTIFY_CALLS = [
+    ("notify", {"title": "Shipped\t" + "a" * 130, "body": "line one\nline two " + "😀" * 400}),
+    ("notify", {"title": "\u0001\u0002\u007f", "body": ""}),
+    ("notify", {"title": "no body"}),
+]
+
+
+class Notifications(ProgramTest):
+
+    def test_notify_shows_clipped_texts_once_per_call(self):
+        self.sb.page("store.test", "/workspace", command_page(NOTIFY_CALLS))
+        self.program().window()
+        self.sb.wait_probe("the page's calls", ev="commands-done")
+        results = [(p["outcome"], p.get("value")) for p in self.sb.probes(ev="command")]
+        self.assertEqual(results[:2], [("ok", "null"), ("ok", "null")])
+        self.assertEqual(results[2][0], "refused", "a call without body is refused")
+        wait_until("two notifications", lambda: len(self.sb.notifications_seen()) >= 2)
+        self.settle()
+        seen = self.sb.notifications_seen()
+        self.assertEqual(len(seen), 2)
+        self.assertEqual(seen[0]["summary"], "Shipped" + "a" * 113)
+        self.assertEqual(seen[0]["body"], "line oneline two " + "😀" * 283)
+        self.assertEqual((seen[1]["summary"], seen[1]["body"]), ("", ""))
+
+
+class NoNotificationServer(ProgramTest):
+    notifications = False
+
+    def test_notify_is_rejected_with_a_text_when_nothing_shows_notifications(self):
+        self.sb.page("store.test", "/workspace", command_page(
+            [("notify", ARGS["notify"]), ("app_version", {})]))
+        self.program().window()
+        self.sb.wait_probe("the page's calls", ev="commands-done")
+        got = outcomes(self.sb.probes(ev="command"))
+        self.assertEqual(got["notify"]["outcome"], "refused")
+        self.assertTrue(got["notify"]["error"].strip())
+        self.assertEqual(got["app_version"]["value"], '"1.0.0"')
+
+
+if __name__ == "__main__":
+    unittest.main()
