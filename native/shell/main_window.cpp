@@ -59,10 +59,8 @@ std::string string_property(JSCValue* object, const char* name, bool& ok) {
     return text;
 }
 
-bool is_http(std::string_view url) {
-    return url.starts_with("http:") || url.starts_with("https:") || url.starts_with("HTTP:") ||
-           url.starts_with("HTTPS:");
-}
+// WebKit hands URLs over canonical, with the scheme in lower case.
+bool is_http(std::string_view url) { return url.starts_with("http:") || url.starts_with("https:"); }
 
 } // namespace
 
