@@ -1,0 +1,110 @@
+"""The saved catalog filled by opening product pages, and shown when the store is down."""
+
+import unittest
+
+from harness.program import ProgramTest, wait_until
+
+
+def product_page(next_slug):
+    return f"""<!doctype html><meta charset="utf-8"><title>product</title>
+<script src="/__t.js"></script>
+<script>report('load'); reportTarget('t');</script>
+<style>a {{ display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }}</style>
+<a id="t" href="/products/{next_slug}">next part</a>"""
+
+
+WORKSPACE = """<!doctype html><meta charset="utf-8"><title>workspace</title>
+<script src="/__t.js"></script>
+<script>report('load'); reportTarget('t');</script>
+<style>a { display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }</style>
+<a id="t" href="/products/usb-c-port">USB-C port</a>"""
+
+
+class SavedProducts(ProgramTest):
+
+    def saved_slugs(self, p):
+        saved = self.data_file(p, "saved.json")
+        return [item["slug"] for item in saved["items"]] if saved else []
+
+    def test_an_opened_product_goes_first_in_the_saved_catalog(self):
+        self.sb.page("store.test", "/workspace", WORKSPACE)
+        self.sb.page("store.test", "/products/usb-c-port", product_page("pixel-7-battery"))
+        self.sb.store_state("products.json", {"usb-c-port": {
+            "slug": "usb-c-port", "name": "USB-C port", "category": "Charging",
+            "variants": [{"sku": "UCP-1", "name": "Black", "base_price_cents": 450,
+                          "stock": "12"}]}})
+        p = self.program()
+        wid = p.window()
+        self.click_reported(wid, "t")
+        wait_until("usb-c-port saved", lambda: self.saved_slugs(p) == ["usb-c-port"])
+        saved = self.data_file(p, "saved.json")
+        self.assertEqual(saved["items"][0]["variants"][0]["sku"], "UCP-1")
+        self.assertTrue(saved["at"])
+
+        self.click_reported(wid, "t")   # on the product page: the next part
+        wait_until("pixel-7-battery first",
+                   lambda: self.saved_slugs(p) == ["pixel-7-battery", "usb-c-port"])
+        asked = [r["params"].get("slugs") for r in self.sb.requests(path="/api/desktop/products")]
+        self.assertEqual(asked, ["usb-c-port", "pixel-7-battery"])
+
+    def test_with_the_store_down_the_start_page_shows_the_saved_catalog(self):
+        self.sb.page("store.test", "/workspace", WORKSPACE)
+        p = self.program()
+        wid = p.window()
+        self.click_reported(wid, "t")
+        wait_until("a saved product", lambda: self.saved_slugs(p) == ["usb-c-port"])
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+
+        self.sb.stop_store()
+        again = self.program()
+        wid = again.window()
+        self.settle(2.5)   # the probe fails at once; the catalog is shown
+        self.sb.start_store()
+        before = len(self.sb.requests())
+        self.settle()
+        self.assertEqual(len(self.sb.requests()), before, "the catalog view waits for the user")
+        # Focus is in the catalog's search field; "Try again" finds the store and goes on.
+        self.sb.x.key(wid, "Tab", "Return")
+        self.sb.wait_probe("the workspace", ev="load", path="/workspace")
+        self.assertEqual(self.saved_slugs(again), ["usb-c-port"])
+
+
+BANNER_WATCH = """<!doctype html><meta charset="utf-8"><title>workspace</title>
+<script src="/__t.js"></script><body><h1>Workspace</h1><script>
+report('load');
+// Reports the offline banner's button, which the bridge adds, so that the test can click it.
+new MutationObserver(() => {
+  const b = document.querySelector('[role=alert] button');
+  if (!b || b.dataset.seen) return;
+  b.dataset.seen = '1';
+  const r = b.getBoundingClientRect();
+  report('target', { id: 'banner', text: b.textContent,
+    x: String(Math.round(r.left + r.width / 2)), y: String(Math.round(r.top + r.height / 2)),
+    height: String(innerHeight) });
+}).observe(document.body, { childList: true, subtree: true });
+</script></body>"""
+
+
+class OfflineBanner(ProgramTest):
+
+    def test_going_offline_on_a_store_page_offers_the_saved_catalog(self):
+        self.sb.page("store.test", "/workspace", BANNER_WATCH)
+        p, wid = self.started()
+        # Without a default route the web view is offline; the loopback store still answers.
+        self.sb.set_online(False)
+        banner = self.sb.wait_probe("the offline banner", ev="target", id="banner")
+        self.assertEqual(banner["text"], "Open the saved catalog")
+        probes = len(self.sb.requests(path="/robots.txt"))
+        self.click_reported(wid, "banner")
+        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        self.settle()
+        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes)
+        self.sb.set_online(True)
+        self.sb.x.key(wid, "Tab", "Return")   # "Try again" beside the catalog's search field
+        wait_until("the workspace again",
+                   lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,195 @@
+"""The menu driven by key presses: store areas, reload, the saved catalog, scanner mode with
+its check mark, settings file and pill, and the About box."""
+
+import json
+import time
+import unittest
+from pathlib import Path
+
+from harness.program import KEEP_DIR, ProgramTest, wait_until
+
+GO_KEYS = [("ctrl+1", "/workspace"), ("ctrl+2", "/workspace/scan"),
+           ("ctrl+3", "/workspace/requests"), ("ctrl+4", "/cart"),
+           ("ctrl+5", "/account/orders"), ("ctrl+f", "/search")]
+
+# A store page that reports whether the bridge's scanner pill is on it.
+PILL_PAGE = """<!doctype html><meta charset="utf-8"><title>pill</title>
+<script src="/__t.js"></script>
+<body><h1>Workspace</h1>
+<script>
+let last = null;
+const look = () => {
+  const on = [...document.querySelectorAll('[role=status]')]
+    .some((e) => e.textContent.startsWith('Scanner mode'));
+  if (on !== last) { last = on; report('pill', { on: String(on) }); }
+};
+new MutationObserver(look).observe(document.body, { childList: true });
+addEventListener('load', look);
+</script></body>"""
+
+
+class GoKeys(ProgramTest):
+
+    def test_each_go_shortcut_opens_its_store_area(self):
+        p, wid = self.started()
+        for keys, path in GO_KEYS:
+            with self.subTest(keys=keys):
+                before = len(self.sb.probes(ev="load", path=path))
+                self.sb.x.key(wid, keys)
+                wait_until(f"{path} after {keys}",
+                           lambda: len(self.sb.probes(ev="load", path=path)) > before)
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_help_using_a_barcode_scanner_opens_the_scan_page(self):
+        p, wid = self.started()
+        self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Return")   # Help, second item
+        self.sb.wait_probe("the scan page", ev="load", path="/workspace/scan", top="true")
+
+
+class Reload(ProgramTest):
+
+    def test_reload_on_a_store_page_reloads_that_page(self):
+        p, wid = self.started()
+        self.sb.x.key(wid, "ctrl+4")
+        self.sb.wait_probe("the cart", ev="load", path="/cart")
+        self.sb.x.key(wid, "ctrl+r")
+        wait_until("the cart again", lambda: len(self.sb.probes(ev="load", path="/cart")) == 2)
+        self.assertEqual(len(self.sb.probes(ev="load", path="/workspace")), 1)
+
+    def test_reload_on_the_offline_page_reloads_the_offline_page(self):
+        self.sb.stop_store()
+        p = self.program()
+        wid = p.window()
+        self.settle(2.5)   # the start page's probe fails at once; it shows the catalog
+        self.sb.start_store()
+        self.sb.x.key(wid, "ctrl+r")
+        self.sb.wait_probe("the workspace", ev="load", path="/workspace")
+        paths = [r["path"] for r in self.sb.requests()]
+        # The reloaded start page probed the store first: it was the offline page that
+        # reloaded, not a store page that was loaded.
+        self.assertEqual(paths[0], "/robots.txt")
+        self.assertLess(paths.index("/robots.txt"), paths.index("/workspace"))
+
+
+class SavedCatalog(ProgramTest):
+
+    def test_saved_catalog_shortcut_replaces_the_store_page_with_the_catalog(self):
+        p, wid = self.started()
+        probes = len(self.sb.requests(path="/robots.txt"))
+        self.sb.x.key(wid, "ctrl+shift+o")
+        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        self.settle()
+        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes,
+                         "the catalog is shown without probing the store")
+        # The catalog view: focus in the search field, "Try again" next to it.
+        self.sb.x.key(wid, "Tab", "Return")
+        wait_until("the retry's probe", lambda: len(self.sb.requests(path="/robots.txt")) > probes)
+        wait_until("the workspace again",
+                   lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
+
+
+class ScannerMode(ProgramTest):
+
+    def scanner_menu_picture(self, p, wid, name):
+        """A picture of the open Scanner menu, whose one item shows the check mark or not."""
+        self.sb.x.key(wid, "F10", "Right", "Right", "Right", "Down")
+        popup = wait_until("the Scanner menu", lambda: next(
+            (w for w in self.sb.x.windows(p.pid)
+             if "POPUP_MENU" in self.sb.x.props(w).get("_NET_WM_WINDOW_TYPE(ATOM)", "")), None))
+        time.sleep(0.3)
+        path = self.sb.root / f"{name}.png"
+        self.sb.run(["import", "-window", str(popup), str(path)])
+        self.sb.x._out("xdotool", "key", "Escape", "Escape")
+        wait_until("the menu to close", lambda: all(
+            "POPUP_MENU" not in self.sb.x.props(w).get("_NET_WM_WINDOW_TYPE(ATOM)", "")
+            for w in self.sb.x.windows(p.pid)))
+        return path
+
+    def differing_pixels(self, a, b):
+        r = self.sb.run(["compare", "-metric", "AE", str(a), str(b), "null:"], check=False)
+        return int(float(r.stderr.split()[0]))
+
+    def settings_file(self, p):
+        path = p.data_dir() / "settings.json"
+        return (json.loads(path.read_text()), path.stat().st_ino) if path.exists() else None
+
+    def test_switching_twice_writes_settings_twice_and_ends_as_it_began(self):
+        self.sb.page("store.test", "/workspace", PILL_PAGE)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the page without a pill", ev="pill", on="false")
+        unchecked = self.scanner_menu_picture(p, wid, "unchecked")
+        self.assertIsNone(self.settings_file(p))
+
+        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.wait_probe("the pill", ev="pill", on="true")
+        first, first_inode = wait_until("settings.json", lambda: self.settings_file(p))
+        self.assertEqual(first, {"scanner": True})
+        checked = self.scanner_menu_picture(p, wid, "checked")
+        self.assertGreater(self.differing_pixels(unchecked, checked), 0,
+                           "the check mark follows the switch")
+
+        self.sb.x.key(wid, "ctrl+shift+s")
+        wait_until("the pill to go", lambda: len(self.sb.probes(ev="pill", on="false")) == 2)
+        second, second_inode = wait_until("settings.json rewritten", lambda: (
+            lambda s: s if s and s[0] == {"scanner": False} else None)(self.settings_file(p)))
+        self.assertNotEqual(first_inode, second_inode, "the file is replaced at each switch")
+        self.assertEqual(self.differing_pixels(unchecked,
+                                               self.scanner_menu_picture(p, wid, "again")), 0)
+
+        # The next start reads the stored value: off again, and a start after switching on
+        # shows the pill and the checked item.
+        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.wait_probe("the pill", ev="pill", on="true")
+        wait_until("scanner on saved", lambda: (self.settings_file(p) or [{}])[0] ==
+                   {"scanner": True})
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+        pills = len(self.sb.probes(ev="pill", on="true"))
+        again = self.program()
+        wid2 = again.window()
+        wait_until("the pill at start",
+                   lambda: len(self.sb.probes(ev="pill", on="true")) > pills)
+        self.assertEqual(self.differing_pixels(
+            checked, self.scanner_menu_picture(again, wid2, "restarted")), 0)
+
+    def test_switching_on_the_offline_page_changes_the_setting_not_the_page(self):
+        self.sb.stop_store()
+        p = self.program()
+        wid = p.window()
+        self.settle(2.5)
+        self.sb.x.key(wid, "ctrl+shift+s")
+        wait_until("settings.json", lambda: self.settings_file(p))
+        self.assertEqual(self.settings_file(p)[0], {"scanner": True})
+        self.sb.page("store.test", "/workspace", PILL_PAGE)
+        self.sb.start_store()
+        self.sb.x.key(wid, "Tab", "Return")   # "Try again" on the catalog view
+        self.sb.wait_probe("the next store page in scanner mode", ev="pill", on="true")
+
+
+class About(ProgramTest):
+
+    def test_about_opens_a_box_that_leaves_the_window_usable(self):
+        p, wid = self.started()
+        requests = len(self.sb.requests())
+        self.sb.x.key(wid, "F10", "Left", "Down", "Return")   # Help, About Velmora
+        box = wait_until("the About box", lambda: self.sb.x.find_window(
+            "About Velmora", p.pid, viewable=True))
+        time.sleep(0.5)
+        if KEEP_DIR:
+            Path(KEEP_DIR).mkdir(parents=True, exist_ok=True)
+            self.sb.run(["import", "-window", str(box), str(Path(KEEP_DIR) / "about.png")])
+        self.settle(1.0)
+        self.assertEqual(len(self.sb.requests()), requests, "About runs no menu action")
+        self.assertEqual(self.sb.urls_opened(), [])
+        # Not modal: the window still takes its shortcuts while the box is open.
+        self.sb.x.key(wid, "ctrl+4")
+        self.sb.wait_probe("the cart", ev="load", path="/cart")
+        self.sb.x.key(box, "Return")   # its one button
+        wait_until("the box to close", lambda: self.sb.x.find_window(
+            "About Velmora", p.pid, viewable=True) is None)
+        self.assertTrue(p.running())
+
+
+if __name__ == "__main__":
+    unittest.main()
