@@ -1,0 +1,16 @@
+# The URL parser fuzz target. With VELMORA_FUZZ=ON (clang) it is a libFuzzer program; in a plain
+# build it replays its seed corpus, native/fuzz/corpus/url/, as a test.
+if(VELMORA_FUZZ)
+    target_compile_options(velmora_core PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    add_executable(url_fuzz url_fuzz.cpp)
+    target_compile_options(url_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(url_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+else()
+    add_executable(url_fuzz url_fuzz.cpp storage_fuzz_replay.cpp)
+    if(VELMORA_BUILD_TESTS)
+        add_test(NAME url_fuzz_corpus COMMAND url_fuzz "${CMAKE_CURRENT_SOURCE_DIR}/corpus/url")
+        set_tests_properties(url_fuzz_corpus PROPERTIES LABELS core)
+    endif()
+endif()
+target_link_libraries(url_fuzz PRIVATE velmora_core)
+velmora_warnings(url_fuzz)

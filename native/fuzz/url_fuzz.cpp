@@ -1,0 +1,76 @@
+// Fuzz target for the URL parser. The first byte picks what the rest of the input is: a URL,
+// a reference against a store page, a new value for one component (a state override), or a
+// host. Beyond "no crash, no hang, no sanitizer report" it checks that a parsed URL's href
+// parses again to the same href, and that the getters agree with the href.
+
+#include "url/url.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+using namespace velmora::url;
+
+namespace {
+
+void check(bool ok, const char* what, std::string_view input) {
+    if (ok) return;
+    std::fprintf(stderr, "%s: \"%.*s\"\n", what, static_cast<int>(input.size()), input.data());
+    std::abort();
+}
+
+void exercise(const Url& url, std::string_view input) {
+    const std::string href = url.href();
+    auto again = parse(href);
+    check(again.has_value(), "href of a parsed URL does not parse", href);
+    check(again->href() == href, "href does not reparse to itself", href);
+    check(href.starts_with(url.protocol()), "href does not start with the protocol", input);
+    check(url.host_text() == url.hostname() + (url.port ? ":" + url.port_text() : ""), "host is not hostname:port", input);
+    check(url.search().empty() || url.search().front() == '?', "search without \"?\"", input);
+    check(url.hash().empty() || url.hash().front() == '#', "hash without \"#\"", input);
+    const Origin origin = url.origin();
+    check(origin.opaque || !origin.serialize().empty(), "empty tuple origin", input);
+    check(!(origin == origin) || !origin.opaque, "opaque origin equals itself", input);
+}
+
+const Url& store_page() {
+    static const Url base = *parse("https://user:pw@store.test:8443/products/screen-x1?variant=2#specs");
+    return base;
+}
+
+constexpr State kStates[] = {
+    State::SchemeStart, State::Host, State::Hostname, State::Port, State::PathStart, State::Query, State::Fragment,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 4) {
+    case 0:
+        if (auto url = parse(input)) exercise(*url, input);
+        break;
+    case 1:
+        if (auto url = parse(input, &store_page())) exercise(*url, input);
+        break;
+    case 2: {
+        Url url = store_page();
+        const State state = kStates[(data[0] / 4) % std::size(kStates)];
+        if (state == State::PathStart) url.path = std::vector<std::string>{};
+        if (state == State::Query) url.query = std::string();
+        if (state == State::Fragment) url.fragment = std::string();
+        (void)basic_parse(input, url, state);
+        exercise(url, input);
+        break;
+    }
+    default:
+        if (auto host = parse_host(input, (data[0] / 4) % 2 == 1)) (void)serialize_host(*host);
+        (void)domain_to_ascii(input, true);
+        break;
+    }
+    return 0;
+}
