@@ -31,7 +31,7 @@ class Program:
 
     def __init__(self, sandbox, binary=None):
         self.sb = sandbox
-        self.binary = binary or program_path()
+        self.binary = str(Path(binary or program_path()).resolve())
         Program.count += 1
         self.name = f"program-{Program.count}"
         self.proc = None

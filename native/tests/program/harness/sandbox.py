@@ -62,9 +62,15 @@ def stop_process(proc, grace=5.0):
 class Sandbox:
     """One namespace with its services. Use as a context manager, or start()/close()."""
 
-    def __init__(self, window_manager=True, notifications=True):
-        self.window_manager = window_manager
+    def __init__(self, window_manager=True, notifications=True, host_display=None,
+                 namespace=True):
+        """host_display: environment variables of a display to use instead of a virtual one
+        (DISPLAY and XAUTHORITY, or WAYLAND_DISPLAY as an absolute path), for a person
+        watching. namespace=False: no private network (and no test store), for a plain run."""
+        self.namespace = namespace
+        self.window_manager = window_manager and not host_display
         self.notifications = notifications
+        self.host_display = host_display or {}
         self._procs = []
         self.root = None
         self.holder = None
@@ -90,8 +96,8 @@ class Sandbox:
             raise
 
     def _start(self):
-        if os.geteuid() != 0:
-            raise RuntimeError("program tests need root for unshare -mn")
+        if self.namespace and os.geteuid() != 0:
+            raise RuntimeError("the private network and mount namespace needs root")
         self.root = Path(tempfile.mkdtemp(prefix="velmora-prog-"))
         for d in ("home", "data", "config", "cache", "runtime", "logs", "pages"):
             (self.root / d).mkdir()
@@ -102,6 +108,21 @@ class Sandbox:
         self.opened_log = self.logs / "opened.jsonl"
         self.store_log = self.logs / "store.jsonl"
 
+        if self.namespace:
+            self._start_namespace()
+        if not self.host_display:
+            self._start_display()
+        self._start_bus()
+        if self.window_manager:
+            self._start_window_manager()
+        if self.notifications:
+            self.start_notification_server()
+        self._install_url_recorder()
+
+    def _start_namespace(self):
+        """A network namespace with only loopback, where the test hosts are 127.0.0.1 and the
+        system's CA bundle also holds the test CA; both files are bind mounts that vanish
+        with the namespace."""
         ca = certs.test_ca()
         self.server_cert = ca.server_cert
         self.server_key = ca.server_key
@@ -109,7 +130,8 @@ class Sandbox:
             "127.0.0.1 localhost\n" + "".join(f"127.0.0.1 {h}\n" for h in HOSTS))
         bundle = Path("/etc/ssl/certs/ca-certificates.crt").read_text() + ca.ca_cert.read_text()
         (self.root / "bundle.crt").write_text(bundle)
-
+        # A second loopback address makes glibc resolve IPv4 names (AI_ADDRCONFIG); a default
+        # route makes the web view consider itself online.
         setup = "; ".join([
             "set -e",
             "ip link set lo up",
@@ -126,14 +148,6 @@ class Sandbox:
         if self.holder.stdout.readline().strip() != "ready":
             raise RuntimeError("the private namespace could not be set up")
         self._procs.append(self.holder)
-
-        self._start_display()
-        self._start_bus()
-        if self.window_manager:
-            self._start_window_manager()
-        if self.notifications:
-            self.start_notification_server()
-        self._install_url_recorder()
 
     def _start_display(self):
         rfd, wfd = os.pipe()
@@ -218,12 +232,17 @@ class Sandbox:
         }
         if self.display:
             env["DISPLAY"] = self.display
+        env.update(self.host_display)
+        if "WAYLAND_DISPLAY" in self.host_display:
+            env["GDK_BACKEND"] = "wayland"
         if self.bus_address:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         env.update(extra)
         return env
 
     def _inside(self, argv):
+        if not self.holder:
+            return list(argv)
         return ["nsenter", f"--target={self.holder.pid}", "--mount", "--net", "--", *argv]
 
     def spawn(self, argv, log=None, env=None, stdout=None, group=False, **kw):
