@@ -176,9 +176,9 @@ class About(ProgramTest):
         box = wait_until("the About box", lambda: self.sb.x.find_window(
             "About Velmora", p.pid, viewable=True))
         time.sleep(0.5)
-        if KEEP_DIR:
+        if KEEP_DIR:   # a picture of the box with its frame, for the docs
             Path(KEEP_DIR).mkdir(parents=True, exist_ok=True)
-            self.sb.run(["import", "-window", str(box), str(Path(KEEP_DIR) / "about.png")])
+            self.sb.x.picture_with_frame(box, Path(KEEP_DIR) / "about.png")
         self.settle(1.0)
         self.assertEqual(len(self.sb.requests()), requests, "About runs no menu action")
         self.assertEqual(self.sb.urls_opened(), [])

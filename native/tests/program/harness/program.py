@@ -123,6 +123,16 @@ class X:
         i = self.info(wid)
         return i["width"], i["height"]
 
+    def picture_with_frame(self, wid, path):
+        """A screenshot of the window with the frame the window manager drew around it."""
+        i = self.info(wid)
+        extents = self.props(wid).get("_NET_FRAME_EXTENTS(CARDINAL)", "0, 0, 0, 0")
+        left, right, top, bottom = (int(v) for v in extents.split(","))
+        geometry = (f"{i['width'] + left + right}x{i['height'] + top + bottom}"
+                    f"+{i['x'] - left}+{i['y'] - top}")
+        self.sb.run(["import", "-window", "root", "-crop", geometry, "+repage", str(path)])
+        return path
+
     def net_wm_state(self, wid):
         value = self.props(wid).get("_NET_WM_STATE(ATOM)", "")
         return {s.strip() for s in value.split(",") if s.strip()}

@@ -1,0 +1,124 @@
+"""Seeing what the program shows without accessibility interfaces: the text of the page as a
+user's Select All and Copy would take it, pictures of the open menus, a message dialog drawn
+by the same toolkit for comparison, and a store host that never answers."""
+
+import json
+import time
+from pathlib import Path
+
+from .sandbox import PYTHON, wait_until
+
+# Small GTK programs run inside the sandbox, on its display.
+_GTK = """import sys, gi
+gi.require_version("Gtk", "3.0"); gi.require_version("Gdk", "3.0")
+from gi.repository import Gtk, Gdk
+"""
+# With no owner left (this program ends), the clipboard holds nothing.
+_CLEAR_CLIPBOARD = _GTK + 'Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text("", -1)\n'
+_READ_CLIPBOARD = _GTK + """import json
+sys.stdout.write(json.dumps(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text()))
+"""
+# A message dialog as the toolkit draws one: argv[1] is the title, argv[2] the text.
+_MESSAGE_DIALOG = _GTK + """d = Gtk.MessageDialog(message_type=Gtk.MessageType.INFO,
+                      buttons=Gtk.ButtonsType.OK, text=sys.argv[2])
+d.set_title(sys.argv[1])
+d.connect("response", lambda *a: Gtk.main_quit())
+d.show()
+print("ready", flush=True)
+Gtk.main()
+"""
+# Accepts connections on 127.0.0.1:443 and never says a word.
+_SILENT_HOST = """import socket, sys, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 443)); s.listen(16)
+print("ready", flush=True)
+held = []
+while True:
+    held.append(s.accept()[0])
+"""
+
+POPUP = "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+
+
+def clipboard_text(sb):
+    """The clipboard's text, or None when it holds none."""
+    return json.loads(sb.run([PYTHON, "-c", _READ_CLIPBOARD]).stdout or "null")
+
+
+def page_text(sb, wid, until=lambda text: True, what="the page's text", timeout=20.0):
+    """The text of the page in the window, as Edit, Select All and Copy put it on the
+    clipboard, once until(text) holds. A click on the page's blank right edge first takes the
+    focus out of any field, so that Select All takes the whole page."""
+    width, height = sb.x.size(wid)
+    last = [None]
+
+    def copied():
+        sb.run([PYTHON, "-c", _CLEAR_CLIPBOARD])
+        sb.x.click(wid, width - 20, height - 20)
+        sb.x.key(wid, "ctrl+a", "ctrl+c")
+        text = wait_until("the copied text", lambda: clipboard_text(sb), timeout=5)
+        last[0] = text
+        return text if until(text) else None
+
+    try:
+        return wait_until(what, copied, timeout=timeout, interval=0.5)
+    except AssertionError as e:
+        raise AssertionError(f"{e}; the page last read {last[0]!r}") from None
+
+
+def popups(sb, pid):
+    return [w for w in sb.x.windows(pid)
+            if POPUP in sb.x.props(w).get("_NET_WM_WINDOW_TYPE(ATOM)", "")]
+
+
+def open_menu(sb, wid, pid, *moves):
+    """Opens the menu bar with F10 (the first menu) and moves along it with the given keys;
+    returns the open menu's window."""
+    sb.x.key(wid, "F10", *moves)
+    menu = wait_until("the menu to open", lambda: (popups(sb, pid) or [None])[-1])
+    time.sleep(0.3)   # the menu's first drawing
+    return menu
+
+
+def close_menus(sb, wid, pid):
+    sb.x.key(wid, "Escape", "Escape")
+    wait_until("the menus to close", lambda: not popups(sb, pid))
+
+
+def picture(sb, wid, path):
+    """A picture of one window's own area."""
+    sb.run(["import", "-window", str(wid), str(path)])
+    return Path(path)
+
+
+def dark_pixels(sb, path, box):
+    """How many pixels of the box (x, y, width, height) in the picture are dark: the ink of a
+    mark or of text on a light background."""
+    x, y, w, h = box
+    raw = Path(path).with_suffix(".gray")
+    sb.run(["convert", str(path), "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+            "-colorspace", "Gray", "-depth", "8", f"gray:{raw}"])
+    return sum(1 for value in raw.read_bytes() if value < 128)
+
+
+def differing_pixels(sb, a, b):
+    r = sb.run(["compare", "-metric", "AE", str(a), str(b), "null:"], check=False)
+    return int(float(r.stderr.split()[0]))
+
+
+def message_dialog(sb, title, text):
+    """Shows a message dialog with this title and text and one OK button, as the toolkit
+    draws it; returns its window. The sandbox stops it at the end."""
+    proc = sb.spawn([PYTHON, "-c", _MESSAGE_DIALOG, title, text], stdout=-1, log=None)
+    if proc.stdout.readline().strip() != "ready":
+        raise RuntimeError("the reference dialog did not start")
+    return wait_until("the reference dialog",
+                      lambda: sb.x.find_window(title, proc.pid, viewable=True))
+
+
+def silent_store(sb):
+    """Takes the store's address with a listener that accepts and never answers."""
+    proc = sb.spawn([PYTHON, "-c", _SILENT_HOST], stdout=-1)
+    if proc.stdout.readline().strip() != "ready":
+        raise RuntimeError("the silent listener did not start")
+    return proc
