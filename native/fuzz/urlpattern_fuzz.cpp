@@ -1,22 +1,22 @@
 // Fuzzes URL patterns: the first byte picks the options and whether a base URL is given; the
 // rest is the pattern, then after a NUL byte the input to match, then after another NUL the base
-// URL. Nothing may crash, hang or trip a sanitizer, and test() must agree with exec().
+// URL. Nothing may crash, hang or trip a sanitizer; test() must agree with exec(), and the
+// normalised pattern strings must be a fixed point of creating a pattern.
 
+#include "url/url.h"
 #include "urlpattern/url_pattern.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
 
-// Backtracking regular expressions are exponential in the worst case (as in browsers), so the
-// matched input is kept short; with regular-expression groups in the pattern, shorter still.
-constexpr std::size_t max_pattern = 256;
-constexpr std::size_t max_input = 16;
-constexpr std::size_t max_input_with_regexp = 6;
+constexpr std::size_t max_pattern = 512;
+constexpr std::size_t max_input = 512;
 
 std::string_view take_field(std::string_view& rest) {
     const auto nul = rest.find('\0');
@@ -48,20 +48,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto pattern = UrlPattern::create(pattern_text, base, options);
     if (!pattern) return 0;
-    const std::size_t limit = pattern->has_regexp_groups() ? max_input_with_regexp : max_input;
-    input = input.substr(0, limit);
+    input = input.substr(0, max_input);
 
     auto matched = pattern->test(input, base);
     auto executed = pattern->exec(input, base);
     check(matched.has_value() == executed.has_value());
     if (matched) check(*matched == executed->has_value());
 
-    // The component patterns, compiled again as an init record, must be accepted too.
+    // The normalised component patterns, compiled again as an init record, give themselves back
+    // (except where the init record drops a leading "#" or "?", or a trailing ":", and where a
+    // port became the protocol's default port only when it was canonicalised).
     const velmora::urlpattern::Init init{
         .protocol = pattern->protocol(), .username = pattern->username(),
         .password = pattern->password(), .hostname = pattern->hostname(),
         .port = pattern->port(),         .pathname = pattern->pathname(),
         .search = pattern->search(),     .hash = pattern->hash()};
-    (void)UrlPattern::create(init, std::nullopt, options);
+    auto again = UrlPattern::create(init, std::nullopt, options);
+    check(again.has_value());
+    if (!pattern->protocol().ends_with(':')) check(again->protocol() == pattern->protocol());
+    if (!pattern->search().starts_with('?')) check(again->search() == pattern->search());
+    if (!pattern->hash().starts_with('#')) check(again->hash() == pattern->hash());
+    const auto default_port = velmora::url::default_port(pattern->protocol());
+    if (!default_port || pattern->port() != std::to_string(*default_port))
+        check(again->port() == pattern->port());
+    check(again->username() == pattern->username() && again->password() == pattern->password() &&
+          again->hostname() == pattern->hostname() && again->pathname() == pattern->pathname());
     return 0;
 }

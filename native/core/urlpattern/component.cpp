@@ -46,6 +46,13 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
     if (generated.source.size() > UrlPattern::max_regex_source)
         return fail("pattern \"" + std::string(input) + "\" is too long for the regular-expression engine");
     auto flags = std::regex::ECMAScript;
+#if defined(__GLIBCXX__)
+    // libstdc++'s breadth-first executor: polynomial time whatever the pattern, and recursion
+    // bounded by the pattern rather than by the input. It gives the same matches and groups as
+    // the default backtracking executor for every expression a pattern can produce (it only
+    // refuses back-references, which Unicode-mode ECMAScript refuses here too).
+    flags |= std::regex_constants::__polynomial;
+#endif
     if (options.ignore_case) flags |= std::regex::icase;
     try {
         c.regex_ = std::regex(generated.source, flags);
@@ -65,11 +72,10 @@ Result<std::optional<Captures>> Component::match(std::string_view input) const {
         if (input.size() < head_.size() + tail_.size() || !input.starts_with(head_) ||
             !input.ends_with(tail_))
             return std::nullopt;
-        const std::string_view middle =
-            input.substr(head_.size(), input.size() - head_.size() - tail_.size());
-        // "." matches no line terminator.
-        if (middle.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
-        return Captures{std::string(middle)};
+        // The wildcard's "." matches no line terminator, but the URL parser strips newlines from
+        // every component, so the rest of the input is the group whatever it holds.
+        return Captures{
+            std::string(input.substr(head_.size(), input.size() - head_.size() - tail_.size()))};
     }
     case Matcher::Regex: break;
     }

@@ -168,19 +168,16 @@ Result<UrlPattern::Impl> compile_all(Init processed, Options options) {
         default_options(), "port");
     if (!port) return fail(port.error());
 
-    ParseOptions other = default_options();
-    other.ignore_case = options.ignore_case;
     auto special = matches_special_scheme(*protocol);
     if (!special) return fail(special.error());
-    Result<Component> pathname = fail("");
-    if (*special) {
-        ParseOptions path = pathname_options();
-        path.ignore_case = options.ignore_case;
-        pathname = compile(*processed.pathname, canonicalize_pathname, path, "pathname");
-    } else {
-        pathname = compile(*processed.pathname, canonicalize_opaque_pathname, other, "pathname");
-    }
+    ParseOptions path = *special ? pathname_options() : default_options();
+    path.ignore_case = options.ignore_case;
+    auto pathname =
+        compile(*processed.pathname, *special ? canonicalize_pathname : canonicalize_opaque_pathname,
+                path, "pathname");
     if (!pathname) return fail(pathname.error());
+    ParseOptions other = default_options();
+    other.ignore_case = options.ignore_case;
     auto search = compile(*processed.search, canonicalize_search, other, "search");
     if (!search) return fail(search.error());
     auto hash = compile(*processed.hash, canonicalize_hash, other, "hash");

@@ -7,11 +7,11 @@
 //
 // Limits of this implementation: regular-expression groups are run by the standard library's
 // ECMAScript grammar, which has no Unicode ('u'/'v') mode, no named groups, no lookbehind and no
-// \p{...}. That engine recurses once per character and per pattern element, so a component whose
-// regular expression is longer than `max_regex_source` bytes is refused when the pattern is
-// created, and a component input longer than `max_regex_input` bytes that must go through the
-// engine is an error rather than a match or a crash. Fixed text, and fixed text followed by one
-// "*" (as in "https://store.example/*"), are compared directly and have no such limits.
+// \p{...}. To bound the engine's work and recursion, a component whose regular expression is
+// longer than `max_regex_source` bytes is refused when the pattern is created, and a component
+// input longer than `max_regex_input` bytes that must go through the engine makes test() and
+// exec() fail. Fixed text, and fixed text followed by one "*" (as in "https://store.example/*"),
+// are compared directly and have no such limits.
 
 #include "base/result.h"
 
@@ -82,7 +82,7 @@ class UrlPattern {
 public:
     // Limits of the regular-expression engine, per component (see above).
     static constexpr std::size_t max_regex_source = 1024;
-    static constexpr std::size_t max_regex_input = 4096;
+    static constexpr std::size_t max_regex_input = 1024 * 1024;
 
     // The constructor-string form, with optional base URL.
     static Result<UrlPattern> create(std::string_view pattern,

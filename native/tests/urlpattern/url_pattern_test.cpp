@@ -87,6 +87,18 @@ TEST(UrlPatternRegexLimit, ATooLongRegularExpressionIsRefusedAtCreation) {
     EXPECT_FALSE(*fixed->test("https://store.test" + path + "a"));
 }
 
+TEST(UrlPatternRegexLimit, NestedRepetitionsDoNotBacktrackExponentially) {
+    // "**" is a wildcard repeated any number of times; a backtracking engine needs exponential
+    // time to find that the protocol below matches no special scheme, or that an input fails.
+    auto pattern = UrlPattern::create(std::string(40, '*') + "http://a.test/" +
+                                      std::string(40, '*') + "x");
+    ASSERT_TRUE(pattern) << pattern.error();
+    auto matched = pattern->test("ahttp://a.test/" + std::string(200, 'y'));
+    ASSERT_TRUE(matched) << matched.error();
+    EXPECT_FALSE(*matched);
+    EXPECT_TRUE(*pattern->test("ahttp://a.test/" + std::string(200, 'y') + "x"));
+}
+
 // The comparison matchers (fixed text, fixed text then "*") must agree with the regular
 // expression the same parts generate; ignoring case forces the regular-expression path, and the
 // inputs here have no letters whose case matters.
