@@ -3,6 +3,7 @@
 #include "config/identity.h"
 #include "app/window_state.h"
 #include "desktop.h"
+#include "single_instance.h"
 
 #include <string>
 
@@ -27,13 +28,31 @@ Status GtkShell::run() {
     g_set_prgname(std::string(config::IDENTIFIER).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
-    // With the single-instance facility, a second start finds the first through the session bus,
-    // hands over (the first gets "activate") and ends with status 0 before anything else runs.
-    app_ = gtk_application_new(std::string(config::IDENTIFIER).c_str(),
+    const std::string identifier(config::IDENTIFIER);
+    app_ = gtk_application_new(identifier.c_str(),
                                single_instance_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE);
     if (!app_) return fail("the application could not be created");
     g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+
+    // A second start hands over and ends with status 0 before anything else runs: through the
+    // session bus when the running process is reachable there (the hand-over then carries the
+    // start's activation token, and g_application_run below sends it), else through the lock's
+    // socket. The running process gets "activate" or a socket connection.
+    if (single_instance_) {
+        instance_ = SingleInstance::claim(identifier);
+        if (!instance_->primary()) {
+            if (!g_application_register(G_APPLICATION(app_), nullptr, nullptr) ||
+                !g_application_get_is_remote(G_APPLICATION(app_))) {
+                instance_->hand_over();
+                return {};
+            }
+        } else {
+            instance_->listen([this] {
+                if (on_second_instance_) on_second_instance_();
+            });
+        }
+    }
     const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
     if (status != 0) return fail("the event loop ended with status " + std::to_string(status));
     return {};

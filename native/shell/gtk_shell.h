@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "menu/menu_model.h"
 #include "menu_bar.h"
+#include "single_instance.h"
 
 #include <gtk/gtk.h>
 
@@ -47,6 +48,7 @@ private:
     void show_about();
 
     GtkApplication* app_ = nullptr;
+    std::unique_ptr<SingleInstance> instance_;
     bool single_instance_ = false, window_state_ = false, notifications_ = false, url_opening_ = false;
     std::function<void()> on_second_instance_, setup_;
     CommandHandler command_handler_;
