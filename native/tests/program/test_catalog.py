@@ -56,11 +56,7 @@ class SavedProducts(ProgramTest):
         self.sb.x.close(wid)
         self.assertEqual(p.wait_exit(), 0)
 
-        self.sb.stop_store()
-        again = self.program()
-        wid = again.window()
-        self.settle(2.5)   # the probe fails at once; the catalog is shown
-        self.sb.start_store()
+        again, wid = self.start_on_the_saved_catalog()
         before = len(self.sb.requests())
         self.settle()
         self.assertEqual(len(self.sb.requests()), before, "the catalog view waits for the user")

@@ -57,11 +57,7 @@ class Reload(ProgramTest):
         self.assertEqual(len(self.sb.probes(ev="load", path="/workspace")), 1)
 
     def test_reload_on_the_offline_page_reloads_the_offline_page(self):
-        self.sb.stop_store()
-        p = self.program()
-        wid = p.window()
-        self.settle(2.5)   # the start page's probe fails at once; it shows the catalog
-        self.sb.start_store()
+        p, wid = self.start_on_the_saved_catalog()
         self.sb.x.key(wid, "ctrl+r")
         self.sb.wait_probe("the workspace", ev="load", path="/workspace")
         paths = [r["path"] for r in self.sb.requests()]
@@ -154,15 +150,13 @@ class ScannerMode(ProgramTest):
             checked, self.scanner_menu_picture(again, wid2, "restarted")), 0)
 
     def test_switching_on_the_offline_page_changes_the_setting_not_the_page(self):
-        self.sb.stop_store()
-        p = self.program()
-        wid = p.window()
-        self.settle(2.5)
+        p, wid = self.start_on_the_saved_catalog()
         self.sb.x.key(wid, "ctrl+shift+s")
         wait_until("settings.json", lambda: self.settings_file(p))
         self.assertEqual(self.settings_file(p)[0], {"scanner": True})
+        self.settle()
+        self.assertEqual(self.sb.requests(), [], "the offline page is unaffected")
         self.sb.page("store.test", "/workspace", PILL_PAGE)
-        self.sb.start_store()
         self.sb.x.key(wid, "Tab", "Return")   # "Try again" on the catalog view
         self.sb.wait_probe("the next store page in scanner mode", ev="pill", on="true")
 

@@ -164,16 +164,7 @@ class LocalPages(ProgramTest):
     def test_the_start_page_with_the_store_down_shows_the_catalog_with_its_stylesheet(self):
         p = self.program()
         wid = p.window()
-        self.settle(2.5)   # the probe fails at once and the page turns to the saved catalog
-        shot = self.sb.screenshot(self.sb.root / "offline.png")
-        info = self.sb.x.info(wid)
-        # The stylesheet draws the field, the button and the table rules in its border token
-        # #7c818b; the engine's own defaults never use that colour.
-        r = self.sb.run(["convert", str(shot), "-crop",
-                         f"{info['width']}x{info['height']}+{info['x']}+{info['y']}", "+repage",
-                         "-fill", "black", "+opaque", "#7c818b", "-fill", "white",
-                         "-opaque", "#7c818b", "-format", "%[fx:round(mean*w*h)]", "info:"])
-        self.assertGreater(int(r.stdout), 500)
+        self.wait_catalog_drawn(wid)
 
 
 FRAMES = """<!doctype html><meta charset="utf-8"><title>frames</title>

@@ -233,6 +233,33 @@ class ProgramTest(unittest.TestCase):
         """Gives something that should not happen the time it would take to show up."""
         time.sleep(seconds)
 
+    def pixels_of_colour(self, wid, colour):
+        """How many pixels of the window's client area have exactly this colour."""
+        shot = self.sb.screenshot(self.sb.root / "screen.png")
+        i = self.sb.x.info(wid)
+        r = self.sb.run(["convert", str(shot), "-crop",
+                         f"{i['width']}x{i['height']}+{i['x']}+{i['y']}", "+repage",
+                         "-fill", "black", "+opaque", colour, "-fill", "white",
+                         "-opaque", colour, "-format", "%[fx:round(mean*w*h)]", "info:"])
+        return int(r.stdout)
+
+    def wait_catalog_drawn(self, wid, timeout=15):
+        """Waits until the window shows the saved-catalog view with its stylesheet: it draws
+        the search field, the button and the table rules in its border colour #7c818b, which
+        neither the engine's defaults nor the test store's pages use."""
+        wait_until("the saved catalog drawn with its stylesheet",
+                   lambda: self.pixels_of_colour(wid, "#7c818b") > 500, timeout)
+
+    def start_on_the_saved_catalog(self, **env):
+        """Starts the program with the store stopped, waits for the start page to turn to the
+        saved catalog, and starts the store again."""
+        self.sb.stop_store()
+        p = self.program(**env)
+        wid = p.window()
+        self.wait_catalog_drawn(wid)
+        self.sb.start_store()
+        return p, wid
+
     def data_file(self, program, name):
         path = program.data_dir() / name
         return json.loads(path.read_text(encoding="utf-8")) if path.exists() else None
