@@ -58,11 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The normalised component patterns, compiled again as an init record, give themselves back
     // (except where the init record drops a leading "#" or "?", or a trailing ":", and where a
     // port became the protocol's default port only when it was canonicalised).
-    const velmora::urlpattern::Init init{
-        .protocol = pattern->protocol(), .username = pattern->username(),
-        .password = pattern->password(), .hostname = pattern->hostname(),
-        .port = pattern->port(),         .pathname = pattern->pathname(),
-        .search = pattern->search(),     .hash = pattern->hash()};
+    const velmora::urlpattern::Init init{.protocol = pattern->protocol(),
+                                         .username = pattern->username(),
+                                         .password = pattern->password(),
+                                         .hostname = pattern->hostname(),
+                                         .port = pattern->port(),
+                                         .pathname = pattern->pathname(),
+                                         .search = pattern->search(),
+                                         .hash = pattern->hash()};
     auto again = UrlPattern::create(init, std::nullopt, options);
     check(again.has_value());
     if (!pattern->protocol().ends_with(':')) check(again->protocol() == pattern->protocol());

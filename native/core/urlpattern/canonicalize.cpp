@@ -8,7 +8,9 @@ namespace velmora::urlpattern {
 namespace {
 
 // The throwaway URL record whose components are overwritten by a state-override parse.
-Result<url::Url> dummy_url() { return url::parse("https://dummy.invalid/"); }
+Result<url::Url> dummy_url() {
+    return url::parse("https://dummy.invalid/");
+}
 
 std::unexpected<std::string> invalid(std::string_view what, std::string_view value,
                                      const std::string& reason) {

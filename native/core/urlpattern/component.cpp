@@ -44,7 +44,8 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
     }
 
     if (generated.source.size() > UrlPattern::max_regex_source)
-        return fail("pattern \"" + std::string(input) + "\" is too long for the regular-expression engine");
+        return fail("pattern \"" + std::string(input) +
+                    "\" is too long for the regular-expression engine");
     auto flags = std::regex::ECMAScript;
 #if defined(__GLIBCXX__)
     // libstdc++'s breadth-first executor: polynomial time whatever the pattern, and recursion
@@ -77,7 +78,8 @@ Result<std::optional<Captures>> Component::match(std::string_view input) const {
         return Captures{
             std::string(input.substr(head_.size(), input.size() - head_.size() - tail_.size()))};
     }
-    case Matcher::Regex: break;
+    case Matcher::Regex:
+        break;
     }
     if (input.size() > UrlPattern::max_regex_input)
         return fail("URL component of " + std::to_string(input.size()) +

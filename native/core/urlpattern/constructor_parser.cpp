@@ -20,8 +20,19 @@ Result<bool> matches_special_scheme(const Component& protocol) {
 
 namespace {
 
-enum class S { Init, Protocol, Authority, Username, Password, Hostname, Port, Pathname, Search,
-               Hash, Done };
+enum class S {
+    Init,
+    Protocol,
+    Authority,
+    Username,
+    Password,
+    Hostname,
+    Port,
+    Pathname,
+    Search,
+    Hash,
+    Done
+};
 
 class ConstructorParser {
 public:
@@ -34,9 +45,12 @@ public:
             if (tokens_[index_].type == TokenType::End) {
                 if (state_ == S::Init) {
                     rewind();
-                    if (is_hash_prefix()) change_state(S::Hash, 1);
-                    else if (is_search_prefix()) change_state(S::Search, 1);
-                    else change_state(S::Pathname, 0);
+                    if (is_hash_prefix())
+                        change_state(S::Hash, 1);
+                    else if (is_search_prefix())
+                        change_state(S::Search, 1);
+                    else
+                        change_state(S::Pathname, 0);
                     index_ += increment_;
                     continue;
                 }
@@ -82,33 +96,47 @@ public:
                 }
                 break;
             case S::Authority:
-                if (is_char(index_, "@")) rewind_and_set(S::Username);
+                if (is_char(index_, "@"))
+                    rewind_and_set(S::Username);
                 else if (is_char(index_, "/") || is_search_prefix() || is_hash_prefix())
                     rewind_and_set(S::Hostname);
                 break;
             case S::Username:
-                if (is_char(index_, ":")) change_state(S::Password, 1);
-                else if (is_char(index_, "@")) change_state(S::Hostname, 1);
+                if (is_char(index_, ":"))
+                    change_state(S::Password, 1);
+                else if (is_char(index_, "@"))
+                    change_state(S::Hostname, 1);
                 break;
             case S::Password:
                 if (is_char(index_, "@")) change_state(S::Hostname, 1);
                 break;
             case S::Hostname:
-                if (is_char(index_, "[")) ++ipv6_depth_;
-                else if (is_char(index_, "]")) --ipv6_depth_;
-                else if (is_char(index_, ":") && ipv6_depth_ == 0) change_state(S::Port, 1);
-                else if (is_char(index_, "/")) change_state(S::Pathname, 0);
-                else if (is_search_prefix()) change_state(S::Search, 1);
-                else if (is_hash_prefix()) change_state(S::Hash, 1);
+                if (is_char(index_, "["))
+                    ++ipv6_depth_;
+                else if (is_char(index_, "]"))
+                    --ipv6_depth_;
+                else if (is_char(index_, ":") && ipv6_depth_ == 0)
+                    change_state(S::Port, 1);
+                else if (is_char(index_, "/"))
+                    change_state(S::Pathname, 0);
+                else if (is_search_prefix())
+                    change_state(S::Search, 1);
+                else if (is_hash_prefix())
+                    change_state(S::Hash, 1);
                 break;
             case S::Port:
-                if (is_char(index_, "/")) change_state(S::Pathname, 0);
-                else if (is_search_prefix()) change_state(S::Search, 1);
-                else if (is_hash_prefix()) change_state(S::Hash, 1);
+                if (is_char(index_, "/"))
+                    change_state(S::Pathname, 0);
+                else if (is_search_prefix())
+                    change_state(S::Search, 1);
+                else if (is_hash_prefix())
+                    change_state(S::Hash, 1);
                 break;
             case S::Pathname:
-                if (is_search_prefix()) change_state(S::Search, 1);
-                else if (is_hash_prefix()) change_state(S::Hash, 1);
+                if (is_search_prefix())
+                    change_state(S::Search, 1);
+                else if (is_hash_prefix())
+                    change_state(S::Hash, 1);
                 break;
             case S::Search:
                 if (is_hash_prefix()) change_state(S::Hash, 1);
@@ -161,15 +189,24 @@ private:
 
     std::optional<std::string>* field(S state) {
         switch (state) {
-        case S::Protocol: return &result_.protocol;
-        case S::Username: return &result_.username;
-        case S::Password: return &result_.password;
-        case S::Hostname: return &result_.hostname;
-        case S::Port: return &result_.port;
-        case S::Pathname: return &result_.pathname;
-        case S::Search: return &result_.search;
-        case S::Hash: return &result_.hash;
-        default: return nullptr;
+        case S::Protocol:
+            return &result_.protocol;
+        case S::Username:
+            return &result_.username;
+        case S::Password:
+            return &result_.password;
+        case S::Hostname:
+            return &result_.hostname;
+        case S::Port:
+            return &result_.port;
+        case S::Pathname:
+            return &result_.pathname;
+        case S::Search:
+            return &result_.search;
+        case S::Hash:
+            return &result_.hash;
+        default:
+            return nullptr;
         }
     }
 
@@ -185,8 +222,8 @@ private:
             if (in(state_, {S::Protocol, S::Authority, S::Username, S::Password}) &&
                 in(next, {S::Port, S::Pathname, S::Search, S::Hash}) && !result_.hostname)
                 result_.hostname = "";
-            if (in(state_, {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname,
-                            S::Port}) &&
+            if (in(state_,
+                   {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname, S::Port}) &&
                 in(next, {S::Search, S::Hash}) && !result_.pathname)
                 result_.pathname = special_scheme_ ? "/" : "";
             if (in(state_, {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname,
@@ -201,8 +238,8 @@ private:
     }
 
     Result<bool> protocol_matches_special_scheme() const {
-        auto protocol = Component::compile(component_string(), canonicalize_protocol,
-                                           default_options());
+        auto protocol =
+            Component::compile(component_string(), canonicalize_protocol, default_options());
         if (!protocol) return fail(protocol.error());
         return matches_special_scheme(*protocol);
     }

@@ -6,9 +6,15 @@
 
 namespace velmora::urlpattern {
 
-ParseOptions default_options() { return {}; }
-ParseOptions hostname_options() { return {".", "", false}; }
-ParseOptions pathname_options() { return {"/", "/", false}; }
+ParseOptions default_options() {
+    return {};
+}
+ParseOptions hostname_options() {
+    return {".", "", false};
+}
+ParseOptions pathname_options() {
+    return {"/", "/", false};
+}
 
 std::string escape_regexp_string(std::string_view input) {
     std::string out;
@@ -36,15 +42,21 @@ namespace {
 
 std::string_view modifier_text(Modifier m) {
     switch (m) {
-    case Modifier::Optional: return "?";
-    case Modifier::ZeroOrMore: return "*";
-    case Modifier::OneOrMore: return "+";
-    case Modifier::None: break;
+    case Modifier::Optional:
+        return "?";
+    case Modifier::ZeroOrMore:
+        return "*";
+    case Modifier::OneOrMore:
+        return "+";
+    case Modifier::None:
+        break;
     }
     return "";
 }
 
-bool starts_with_digit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+bool starts_with_digit(std::string_view s) {
+    return !s.empty() && s[0] >= '0' && s[0] <= '9';
+}
 
 class Parser {
 public:
@@ -133,9 +145,12 @@ private:
                     const Token* modifier_token) {
         Modifier modifier = Modifier::None;
         if (modifier_token) {
-            if (modifier_token->value == "?") modifier = Modifier::Optional;
-            else if (modifier_token->value == "*") modifier = Modifier::ZeroOrMore;
-            else modifier = Modifier::OneOrMore;
+            if (modifier_token->value == "?")
+                modifier = Modifier::Optional;
+            else if (modifier_token->value == "*")
+                modifier = Modifier::ZeroOrMore;
+            else
+                modifier = Modifier::OneOrMore;
         }
         if (!name_token && !regexp_or_wildcard && modifier == Modifier::None) {
             pending_ += prefix;
@@ -150,9 +165,12 @@ private:
             return {};
         }
         std::string regexp;
-        if (!regexp_or_wildcard) regexp = segment_wildcard_;
-        else if (regexp_or_wildcard->type == TokenType::Asterisk) regexp = full_wildcard_regexp;
-        else regexp = regexp_or_wildcard->value;
+        if (!regexp_or_wildcard)
+            regexp = segment_wildcard_;
+        else if (regexp_or_wildcard->type == TokenType::Asterisk)
+            regexp = full_wildcard_regexp;
+        else
+            regexp = regexp_or_wildcard->value;
 
         PartType type = PartType::Regexp;
         if (regexp == segment_wildcard_) {
@@ -163,8 +181,10 @@ private:
             regexp.clear();
         }
         std::string name;
-        if (name_token) name = name_token->value;
-        else name = std::to_string(next_numeric_name_++);
+        if (name_token)
+            name = name_token->value;
+        else
+            name = std::to_string(next_numeric_name_++);
         for (const Part& p : parts_)
             if (p.name == name) return fail("duplicate group name \"" + name + "\"");
         auto encoded_prefix = encode_(prefix);
@@ -203,18 +223,24 @@ GeneratedRegexp generate_regexp(const std::vector<Part>& parts, const ParseOptio
     for (const Part& part : parts) {
         const std::string_view mod = modifier_text(part.modifier);
         if (part.type == PartType::FixedText) {
-            if (part.modifier == Modifier::None) r += escape_regexp_string(part.value);
-            else r += "(?:" + escape_regexp_string(part.value) + ")" + std::string(mod);
+            if (part.modifier == Modifier::None)
+                r += escape_regexp_string(part.value);
+            else
+                r += "(?:" + escape_regexp_string(part.value) + ")" + std::string(mod);
             continue;
         }
         out.names.push_back(part.name);
         std::string value = part.value;
-        if (part.type == PartType::SegmentWildcard) value = segment;
-        else if (part.type == PartType::FullWildcard) value = full_wildcard_regexp;
+        if (part.type == PartType::SegmentWildcard)
+            value = segment;
+        else if (part.type == PartType::FullWildcard)
+            value = full_wildcard_regexp;
         const bool single = part.modifier == Modifier::None || part.modifier == Modifier::Optional;
         if (part.prefix.empty() && part.suffix.empty()) {
-            if (single) r += "(" + value + ")" + std::string(mod);
-            else r += "((?:" + value + ")" + std::string(mod) + ")";
+            if (single)
+                r += "(" + value + ")" + std::string(mod);
+            else
+                r += "((?:" + value + ")" + std::string(mod) + ")";
             continue;
         }
         const std::string prefix = escape_regexp_string(part.prefix);
@@ -240,8 +266,10 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const ParseO
         const Part* next = i + 1 < parts.size() ? &parts[i + 1] : nullptr;
         const std::string_view mod = modifier_text(part.modifier);
         if (part.type == PartType::FixedText) {
-            if (part.modifier == Modifier::None) r += escape_pattern_string(part.value);
-            else r += "{" + escape_pattern_string(part.value) + "}" + std::string(mod);
+            if (part.modifier == Modifier::None)
+                r += escape_pattern_string(part.value);
+            else
+                r += "{" + escape_pattern_string(part.value) + "}" + std::string(mod);
             continue;
         }
         const bool custom_name = !starts_with_digit(part.name);

@@ -11,10 +11,20 @@ CodePoint decode_at(std::string_view in, std::size_t pos) {
     std::size_t length = 0;
     char32_t cp = 0;
     char32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; min = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; min = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; min = 0x10000; }
-    else return {0xFFFD, 1};
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+        min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+        min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+        min = 0x10000;
+    } else
+        return {0xFFFD, 1};
     if (pos + length > in.size()) return {0xFFFD, 1};
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(pos + i) & 0xC0) != 0x80) return {0xFFFD, 1};
@@ -40,8 +50,14 @@ public:
     Result<std::vector<Token>> run() {
         while (index_ < input_.size()) {
             seek_and_get_next(index_);
-            if (cp_ == U'*') { add_default(TokenType::Asterisk); continue; }
-            if (cp_ == U'+' || cp_ == U'?') { add_default(TokenType::OtherModifier); continue; }
+            if (cp_ == U'*') {
+                add_default(TokenType::Asterisk);
+                continue;
+            }
+            if (cp_ == U'+' || cp_ == U'?') {
+                add_default(TokenType::OtherModifier);
+                continue;
+            }
             if (cp_ == U'\\') {
                 if (index_ == input_.size() - 1) {
                     if (auto s = error(next_, index_); !s) return fail(s.error());
@@ -52,8 +68,14 @@ public:
                 add(TokenType::EscapedChar, next_, escaped, next_ - escaped);
                 continue;
             }
-            if (cp_ == U'{') { add_default(TokenType::Open); continue; }
-            if (cp_ == U'}') { add_default(TokenType::Close); continue; }
+            if (cp_ == U'{') {
+                add_default(TokenType::Open);
+                continue;
+            }
+            if (cp_ == U'}') {
+                add_default(TokenType::Close);
+                continue;
+            }
             if (cp_ == U':') {
                 if (auto s = name(); !s) return fail(s.error());
                 continue;

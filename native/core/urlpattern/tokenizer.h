@@ -21,7 +21,7 @@ enum class TokenType {
     OtherModifier, // "?" or "+"
     Asterisk,      // "*"
     End,
-    InvalidChar,   // only under the lenient policy
+    InvalidChar, // only under the lenient policy
 };
 
 struct Token {

@@ -90,7 +90,8 @@ Result<Init> process_init(const Init& init, InitType type, Init start) {
     if (init.protocol) {
         std::string_view v = *init.protocol;
         if (v.ends_with(':')) v.remove_suffix(1);
-        if (auto s = canonical(result.protocol, v, canonicalize_protocol); !s) return fail(s.error());
+        if (auto s = canonical(result.protocol, v, canonicalize_protocol); !s)
+            return fail(s.error());
     }
     if (init.username)
         if (auto s = canonical(result.username, *init.username, canonicalize_username); !s)
@@ -133,13 +134,14 @@ Result<Init> process_init(const Init& init, InitType type, Init start) {
 
 bool is_ipv6_pattern(std::string_view hostname) {
     if (hostname.size() < 2) return false;
-    return hostname[0] == '[' || ((hostname[0] == '{' || hostname[0] == '\\') && hostname[1] == '[');
+    return hostname[0] == '[' ||
+           ((hostname[0] == '{' || hostname[0] == '\\') && hostname[1] == '[');
 }
 
 Result<UrlPattern::Impl> compile_all(Init processed, Options options) {
-    for (auto* member : {&processed.protocol, &processed.username, &processed.password,
-                         &processed.hostname, &processed.port, &processed.pathname,
-                         &processed.search, &processed.hash})
+    for (auto* member :
+         {&processed.protocol, &processed.username, &processed.password, &processed.hostname,
+          &processed.port, &processed.pathname, &processed.search, &processed.hash})
         if (!*member) *member = "*";
     if (url::is_special_scheme(*processed.protocol)) {
         const auto port = url::default_port(*processed.protocol);
@@ -152,11 +154,14 @@ Result<UrlPattern::Impl> compile_all(Init processed, Options options) {
         if (!c) return fail("invalid " + std::string(what) + " pattern: " + c.error());
         return c;
     };
-    auto protocol = compile(*processed.protocol, canonicalize_protocol, default_options(), "protocol");
+    auto protocol =
+        compile(*processed.protocol, canonicalize_protocol, default_options(), "protocol");
     if (!protocol) return fail(protocol.error());
-    auto username = compile(*processed.username, canonicalize_username, default_options(), "username");
+    auto username =
+        compile(*processed.username, canonicalize_username, default_options(), "username");
     if (!username) return fail(username.error());
-    auto password = compile(*processed.password, canonicalize_password, default_options(), "password");
+    auto password =
+        compile(*processed.password, canonicalize_password, default_options(), "password");
     if (!password) return fail(password.error());
     auto hostname = compile(*processed.hostname,
                             is_ipv6_pattern(*processed.hostname) ? canonicalize_ipv6_hostname
@@ -164,8 +169,8 @@ Result<UrlPattern::Impl> compile_all(Init processed, Options options) {
                             hostname_options(), "hostname");
     if (!hostname) return fail(hostname.error());
     auto port = compile(
-        *processed.port, [](std::string_view v) { return canonicalize_port(v); },
-        default_options(), "port");
+        *processed.port, [](std::string_view v) { return canonicalize_port(v); }, default_options(),
+        "port");
     if (!port) return fail(port.error());
 
     auto special = matches_special_scheme(*protocol);
@@ -173,8 +178,8 @@ Result<UrlPattern::Impl> compile_all(Init processed, Options options) {
     ParseOptions path = *special ? pathname_options() : default_options();
     path.ignore_case = options.ignore_case;
     auto pathname =
-        compile(*processed.pathname, *special ? canonicalize_pathname : canonicalize_opaque_pathname,
-                path, "pathname");
+        compile(*processed.pathname,
+                *special ? canonicalize_pathname : canonicalize_opaque_pathname, path, "pathname");
     if (!pathname) return fail(pathname.error());
     ParseOptions other = default_options();
     other.ignore_case = options.ignore_case;
@@ -226,14 +231,12 @@ using Values = std::array<std::string, 8>;
 
 Result<std::optional<MatchResult>> match(const UrlPattern::Impl& impl, const Values& values,
                                          Inputs inputs) {
-    const std::array<const Component*, 8> components{&impl.protocol, &impl.username,
-                                                     &impl.password, &impl.hostname,
-                                                     &impl.port,     &impl.pathname,
+    const std::array<const Component*, 8> components{&impl.protocol, &impl.username, &impl.password,
+                                                     &impl.hostname, &impl.port,     &impl.pathname,
                                                      &impl.search,   &impl.hash};
     MatchResult result;
-    const std::array<ComponentResult*, 8> outs{&result.protocol, &result.username,
-                                               &result.password, &result.hostname,
-                                               &result.port,     &result.pathname,
+    const std::array<ComponentResult*, 8> outs{&result.protocol, &result.username, &result.password,
+                                               &result.hostname, &result.port,     &result.pathname,
                                                &result.search,   &result.hash};
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto captures = components[i]->match(values[i]);
@@ -250,8 +253,8 @@ Result<std::optional<MatchResult>> match(const UrlPattern::Impl& impl, const Val
 
 } // namespace
 
-Result<std::optional<MatchResult>> UrlPattern::exec(std::string_view input,
-                                                    std::optional<std::string_view> base_url) const {
+Result<std::optional<MatchResult>>
+UrlPattern::exec(std::string_view input, std::optional<std::string_view> base_url) const {
     Inputs inputs{std::string(input)};
     std::optional<url::Url> base;
     if (base_url) {
@@ -274,8 +277,8 @@ Result<std::optional<MatchResult>> UrlPattern::exec(std::string_view input,
     return match(*impl_, values, std::move(inputs));
 }
 
-Result<std::optional<MatchResult>> UrlPattern::exec(const Init& input,
-                                                    std::optional<std::string_view> base_url) const {
+Result<std::optional<MatchResult>>
+UrlPattern::exec(const Init& input, std::optional<std::string_view> base_url) const {
     if (base_url) return fail("a base URL cannot be given beside an init record");
     auto processed = process_init(input, InitType::Url, empty_url_init());
     if (!processed) return std::nullopt;
@@ -298,14 +301,30 @@ Result<bool> UrlPattern::test(const Init& input, std::optional<std::string_view>
     return r->has_value();
 }
 
-const std::string& UrlPattern::protocol() const { return impl_->protocol.pattern_string(); }
-const std::string& UrlPattern::username() const { return impl_->username.pattern_string(); }
-const std::string& UrlPattern::password() const { return impl_->password.pattern_string(); }
-const std::string& UrlPattern::hostname() const { return impl_->hostname.pattern_string(); }
-const std::string& UrlPattern::port() const { return impl_->port.pattern_string(); }
-const std::string& UrlPattern::pathname() const { return impl_->pathname.pattern_string(); }
-const std::string& UrlPattern::search() const { return impl_->search.pattern_string(); }
-const std::string& UrlPattern::hash() const { return impl_->hash.pattern_string(); }
+const std::string& UrlPattern::protocol() const {
+    return impl_->protocol.pattern_string();
+}
+const std::string& UrlPattern::username() const {
+    return impl_->username.pattern_string();
+}
+const std::string& UrlPattern::password() const {
+    return impl_->password.pattern_string();
+}
+const std::string& UrlPattern::hostname() const {
+    return impl_->hostname.pattern_string();
+}
+const std::string& UrlPattern::port() const {
+    return impl_->port.pattern_string();
+}
+const std::string& UrlPattern::pathname() const {
+    return impl_->pathname.pattern_string();
+}
+const std::string& UrlPattern::search() const {
+    return impl_->search.pattern_string();
+}
+const std::string& UrlPattern::hash() const {
+    return impl_->hash.pattern_string();
+}
 
 bool UrlPattern::has_regexp_groups() const {
     const Impl& i = *impl_;

@@ -101,10 +101,10 @@ public:
                       std::optional<std::string_view> base_url = std::nullopt) const;
 
     // exec: nullopt when the input does not match (or is no URL).
-    Result<std::optional<MatchResult>> exec(
-        std::string_view input, std::optional<std::string_view> base_url = std::nullopt) const;
-    Result<std::optional<MatchResult>> exec(
-        const Init& input, std::optional<std::string_view> base_url = std::nullopt) const;
+    Result<std::optional<MatchResult>>
+    exec(std::string_view input, std::optional<std::string_view> base_url = std::nullopt) const;
+    Result<std::optional<MatchResult>>
+    exec(const Init& input, std::optional<std::string_view> base_url = std::nullopt) const;
 
     // The normalised pattern string of each component.
     const std::string& protocol() const;

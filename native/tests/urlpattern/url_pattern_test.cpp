@@ -18,9 +18,13 @@ struct Verdict {
     bool matches;
 };
 
-void PrintTo(const Verdict& v, std::ostream* os) { *os << v.url; }
+void PrintTo(const Verdict& v, std::ostream* os) {
+    *os << v.url;
+}
 
-std::string verdict_name(const ::testing::TestParamInfo<Verdict>& info) { return info.param.name; }
+std::string verdict_name(const ::testing::TestParamInfo<Verdict>& info) {
+    return info.param.name;
+}
 
 // The pattern of the store's pages: its origin followed by "/*".
 class UrlPatternStorePages : public ::testing::TestWithParam<Verdict> {};
@@ -35,29 +39,28 @@ TEST_P(UrlPatternStorePages, AdmitsOnlyTheStoreOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, UrlPatternStorePages,
-    ::testing::Values(
-        Verdict{"Root", "https://store.test/", true},
-        Verdict{"Workspace", "https://store.test/workspace", true},
-        Verdict{"ProductWithQueryAndHash", "https://store.test/products/x?ref=1#top", true},
-        Verdict{"UpperCaseHost", "https://STORE.test/workspace", true},
-        Verdict{"ExplicitDefaultPort", "https://store.test:443/workspace", true},
-        Verdict{"WithCredentials", "https://user:pw@store.test/", true},
-        Verdict{"OtherHost", "https://evil.test/workspace", false},
-        Verdict{"Subdomain", "https://www.store.test/", false},
-        Verdict{"HostAsPrefix", "https://store.test.evil.test/", false},
-        Verdict{"HostAsSuffix", "https://evilstore.test/", false},
-        Verdict{"PlainHttp", "http://store.test/", false},
-        Verdict{"OtherPort", "https://store.test:8443/", false},
-        Verdict{"LocalScheme", "velmora://localhost/index.html", false},
-        Verdict{"NoUrl", "not a url", false},
-        Verdict{"Empty", "", false}),
+    ::testing::Values(Verdict{"Root", "https://store.test/", true},
+                      Verdict{"Workspace", "https://store.test/workspace", true},
+                      Verdict{"ProductWithQueryAndHash", "https://store.test/products/x?ref=1#top",
+                              true},
+                      Verdict{"UpperCaseHost", "https://STORE.test/workspace", true},
+                      Verdict{"ExplicitDefaultPort", "https://store.test:443/workspace", true},
+                      Verdict{"WithCredentials", "https://user:pw@store.test/", true},
+                      Verdict{"OtherHost", "https://evil.test/workspace", false},
+                      Verdict{"Subdomain", "https://www.store.test/", false},
+                      Verdict{"HostAsPrefix", "https://store.test.evil.test/", false},
+                      Verdict{"HostAsSuffix", "https://evilstore.test/", false},
+                      Verdict{"PlainHttp", "http://store.test/", false},
+                      Verdict{"OtherPort", "https://store.test:8443/", false},
+                      Verdict{"LocalScheme", "velmora://localhost/index.html", false},
+                      Verdict{"NoUrl", "not a url", false}, Verdict{"Empty", "", false}),
     verdict_name);
 
 TEST(UrlPatternLongUrl, MatchesAMegabytePathAndQueryWithoutTheRegexEngine) {
     auto pattern = UrlPattern::create("https://store.test/*");
     ASSERT_TRUE(pattern) << pattern.error();
-    const std::string url = "https://store.test/" + std::string(1 << 20, 'p') + "?" +
-                            std::string(1 << 20, 'q');
+    const std::string url =
+        "https://store.test/" + std::string(1 << 20, 'p') + "?" + std::string(1 << 20, 'q');
     auto matched = pattern->test(url);
     ASSERT_TRUE(matched) << matched.error();
     EXPECT_TRUE(*matched);
@@ -90,8 +93,8 @@ TEST(UrlPatternRegexLimit, ATooLongRegularExpressionIsRefusedAtCreation) {
 TEST(UrlPatternRegexLimit, NestedRepetitionsDoNotBacktrackExponentially) {
     // "**" is a wildcard repeated any number of times; a backtracking engine needs exponential
     // time to find that the protocol below matches no special scheme, or that an input fails.
-    auto pattern = UrlPattern::create(std::string(40, '*') + "http://a.test/" +
-                                      std::string(40, '*') + "x");
+    auto pattern =
+        UrlPattern::create(std::string(40, '*') + "http://a.test/" + std::string(40, '*') + "x");
     ASSERT_TRUE(pattern) << pattern.error();
     auto matched = pattern->test("ahttp://a.test/" + std::string(200, 'y'));
     ASSERT_TRUE(matched) << matched.error();
@@ -131,20 +134,21 @@ TEST_P(UrlPatternMatchers, ComparisonAgreesWithRegex) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UrlPatternMatchers,
-    ::testing::Values(Equivalence{"WildcardMatchesRest", "/1/*", "/1/2/3"},
-                      Equivalence{"WildcardMatchesEmptyRest", "/1/*", "/1/"},
-                      Equivalence{"WildcardNeedsItsPrefix", "/1/*", "/1"},
-                      Equivalence{"FixedTextBeforeWildcard", "/12*", "/123"},
-                      Equivalence{"FixedTextMismatch", "/12*", "/13"},
-                      Equivalence{"SuffixAfterWildcard", "/1{/*.9}", "/1/2.9"},
-                      Equivalence{"SuffixMissing", "/1{/*.9}", "/1/2.8"},
-                      Equivalence{"SuffixOverlapsPrefix", "/1{/*/}", "/1/"},
-                      Equivalence{"ExactMatch", "/1/2", "/1/2"},
-                      Equivalence{"ExactTooLong", "/1/2", "/1/2/"},
-                      Equivalence{"EncodedInput", "/%20*", "/ 1"}),
-    [](const ::testing::TestParamInfo<Equivalence>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, UrlPatternMatchers,
+                         ::testing::Values(Equivalence{"WildcardMatchesRest", "/1/*", "/1/2/3"},
+                                           Equivalence{"WildcardMatchesEmptyRest", "/1/*", "/1/"},
+                                           Equivalence{"WildcardNeedsItsPrefix", "/1/*", "/1"},
+                                           Equivalence{"FixedTextBeforeWildcard", "/12*", "/123"},
+                                           Equivalence{"FixedTextMismatch", "/12*", "/13"},
+                                           Equivalence{"SuffixAfterWildcard", "/1{/*.9}", "/1/2.9"},
+                                           Equivalence{"SuffixMissing", "/1{/*.9}", "/1/2.8"},
+                                           Equivalence{"SuffixOverlapsPrefix", "/1{/*/}", "/1/"},
+                                           Equivalence{"ExactMatch", "/1/2", "/1/2"},
+                                           Equivalence{"ExactTooLong", "/1/2", "/1/2/"},
+                                           Equivalence{"EncodedInput", "/%20*", "/ 1"}),
+                         [](const ::testing::TestParamInfo<Equivalence>& info) {
+                             return info.param.name;
+                         });
 
 TEST(UrlPatternExec, ReportsGroupsInPatternOrderAndUnmatchedOptionalGroups) {
     auto pattern = UrlPattern::create("https://:sub.store.test/products/:slug{/:variant}?");
@@ -177,7 +181,9 @@ struct BadPattern {
     const char* pattern;
 };
 
-void PrintTo(const BadPattern& b, std::ostream* os) { *os << b.pattern; }
+void PrintTo(const BadPattern& b, std::ostream* os) {
+    *os << b.pattern;
+}
 
 class UrlPatternErrors : public ::testing::TestWithParam<BadPattern> {};
 

@@ -14,10 +14,14 @@ unsigned hex4(std::string_view s) {
     unsigned v = 0;
     for (char c : s) {
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-        else return 0x10000; // not an escape of a code unit
+        if (c >= '0' && c <= '9')
+            v |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            return 0x10000; // not an escape of a code unit
     }
     return v;
 }
@@ -65,7 +69,9 @@ simdjson::dom::object object_of(element e) {
     return o;
 }
 
-std::string text(element e) { return std::string(std::string_view(e.get_string().value())); }
+std::string text(element e) {
+    return std::string(std::string_view(e.get_string().value()));
+}
 
 // The first argument is the input: a record there is an init record, whatever it holds.
 Arg read_arg(element e, bool first) {
@@ -77,29 +83,42 @@ Arg read_arg(element e, bool first) {
     for (auto [key, value] : object) {
         if (key == "ignoreCase") continue; // not a member of the init record
         const std::string v = text(value);
-        if (key == "protocol") init.protocol = v;
-        else if (key == "username") init.username = v;
-        else if (key == "password") init.password = v;
-        else if (key == "hostname") init.hostname = v;
-        else if (key == "port") init.port = v;
-        else if (key == "pathname") init.pathname = v;
-        else if (key == "search") init.search = v;
-        else if (key == "hash") init.hash = v;
-        else if (key == "baseURL") init.base_url = v;
-        else throw std::runtime_error("unknown init member " + std::string(key));
+        if (key == "protocol")
+            init.protocol = v;
+        else if (key == "username")
+            init.username = v;
+        else if (key == "password")
+            init.password = v;
+        else if (key == "hostname")
+            init.hostname = v;
+        else if (key == "port")
+            init.port = v;
+        else if (key == "pathname")
+            init.pathname = v;
+        else if (key == "search")
+            init.search = v;
+        else if (key == "hash")
+            init.hash = v;
+        else if (key == "baseURL")
+            init.base_url = v;
+        else
+            throw std::runtime_error("unknown init member " + std::string(key));
     }
     return init;
 }
 
 std::vector<Arg> read_args(element e) {
     std::vector<Arg> out;
-    for (element a : array_of(e)) out.push_back(read_arg(a, out.empty()));
+    for (element a : array_of(e))
+        out.push_back(read_arg(a, out.empty()));
     return out;
 }
 
 } // namespace
 
-void PrintTo(const WptCase& c, std::ostream* os) { *os << c.pattern_json << " " << c.inputs_json; }
+void PrintTo(const WptCase& c, std::ostream* os) {
+    *os << c.pattern_json << " " << c.inputs_json;
+}
 
 std::vector<WptCase> load_wpt_cases() {
     static simdjson::dom::parser parser;
@@ -124,9 +143,11 @@ std::vector<WptCase> load_wpt_cases() {
             c.inputs = read_args(inputs);
         }
         if (element empty; !entry["exactly_empty_components"].get(empty))
-            for (element name : array_of(empty)) c.exactly_empty.push_back(text(name));
+            for (element name : array_of(empty))
+                c.exactly_empty.push_back(text(name));
         if (element obj; !entry["expected_obj"].get(obj)) {
-            if (obj.is_string()) c.constructor_error = true;
+            if (obj.is_string())
+                c.constructor_error = true;
             else
                 for (auto [key, value] : object_of(obj))
                     c.expected_obj[std::string(key)] = text(value);
@@ -147,7 +168,8 @@ std::vector<WptCase> load_wpt_cases() {
                     component.input = text(value["input"].value());
                     for (auto [name, group] : object_of(value["groups"]))
                         component.groups[std::string(name)] =
-                            group.is_null() ? std::nullopt : std::optional<std::string>(text(group));
+                            group.is_null() ? std::nullopt
+                                            : std::optional<std::string>(text(group));
                     c.expected_match[std::string(key)] = std::move(component);
                 }
             }

@@ -4,8 +4,8 @@
 #include "urlpattern/url_pattern.h"
 
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,13 +27,13 @@ struct WptCase {
     std::string inputs_json;  // the "inputs" member as written, "" when there is none
     std::vector<Arg> pattern;
     std::vector<Arg> inputs;
-    bool constructor_error = false;                           // "expected_obj": "error"
-    std::map<std::string, std::string> expected_obj;          // component -> pattern string
+    bool constructor_error = false;                  // "expected_obj": "error"
+    std::map<std::string, std::string> expected_obj; // component -> pattern string
     bool has_expected_match = false;
-    bool match_error = false;                                 // "expected_match": "error"
-    bool match_null = false;                                  // "expected_match": null
-    std::map<std::string, ExpectedComponent> expected_match;  // component -> result
-    std::optional<std::vector<Arg>> expected_inputs;          // "expected_match.inputs"
+    bool match_error = false;                                // "expected_match": "error"
+    bool match_null = false;                                 // "expected_match": null
+    std::map<std::string, ExpectedComponent> expected_match; // component -> result
+    std::optional<std::vector<Arg>> expected_inputs;         // "expected_match.inputs"
     std::vector<std::string> exactly_empty;
 };
 

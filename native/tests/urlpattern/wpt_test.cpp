@@ -25,9 +25,10 @@ struct Unsupported {
     std::string_view reason;
 };
 
-constexpr std::string_view identity_escape =
-    "Unicode mode rejects identity escapes of letters; std::regex's ECMAScript grammar accepts them";
-constexpr std::string_view class_sets = "class set operations need the 'v' flag, which std::regex lacks";
+constexpr std::string_view identity_escape = "Unicode mode rejects identity escapes of letters; "
+                                             "std::regex's ECMAScript grammar accepts them";
+constexpr std::string_view class_sets =
+    "class set operations need the 'v' flag, which std::regex lacks";
 constexpr std::string_view named_groups = "std::regex has no named groups";
 
 constexpr std::array unsupported{
@@ -110,7 +111,9 @@ Result<bool> run_test(const UrlPattern& p, const std::vector<Arg>& args) {
     return fail("arguments the interface does not take");
 }
 
-std::string show(const std::optional<std::string>& v) { return v ? "\"" + *v + "\"" : "undefined"; }
+std::string show(const std::optional<std::string>& v) {
+    return v ? "\"" + *v + "\"" : "undefined";
+}
 
 bool listed_empty(const WptCase& c, std::string_view name) {
     for (const auto& e : c.exactly_empty)
@@ -138,7 +141,8 @@ std::vector<std::string> run_case(const WptCase& c) {
             want = "";
         if (want && pattern_component(*pattern, name) != *want)
             problems.push_back(std::string(name) + " pattern is \"" +
-                               pattern_component(*pattern, name) + "\", expected \"" + *want + "\"");
+                               pattern_component(*pattern, name) + "\", expected \"" + *want +
+                               "\"");
     }
     if (!c.has_expected_match) return problems;
 
@@ -164,11 +168,19 @@ std::vector<std::string> run_case(const WptCase& c) {
         return problems;
     }
     const MatchResult& result = **executed;
-    if (result.inputs.size() != (c.expected_inputs ? c.expected_inputs : c.inputs.empty()
-                                                         ? std::vector<Arg>{Arg{Init{}}}
-                                                         : c.inputs)
-                                    ->size())
-        problems.push_back("exec() inputs have the wrong length");
+    // exec() hands back what it was given; a call without arguments is given an empty record.
+    std::vector<Arg> want_inputs = c.expected_inputs.value_or(c.inputs);
+    if (want_inputs.empty()) want_inputs.push_back(Init{});
+    bool same_inputs = result.inputs.size() == want_inputs.size();
+    for (std::size_t i = 0; same_inputs && i < want_inputs.size(); ++i) {
+        if (const auto* s = std::get_if<std::string>(&want_inputs[i]))
+            same_inputs = result.inputs[i] == std::variant<std::string, Init>(*s);
+        else if (const auto* init = std::get_if<Init>(&want_inputs[i]))
+            same_inputs = result.inputs[i] == std::variant<std::string, Init>(*init);
+        else
+            same_inputs = false;
+    }
+    if (!same_inputs) problems.push_back("exec() does not hand back its arguments as inputs");
     for (std::string_view name : component_names) {
         ExpectedComponent want{"", {{"0", ""}}};
         if (auto it = c.expected_match.find(std::string(name)); it != c.expected_match.end())
@@ -180,13 +192,16 @@ std::vector<std::string> run_case(const WptCase& c) {
             problems.push_back(std::string(name) + " input is \"" + got.input + "\", expected \"" +
                                want.input + "\"");
         std::map<std::string, std::optional<std::string>> groups;
-        for (const Group& g : got.groups) groups[g.name] = g.value;
+        for (const Group& g : got.groups)
+            groups[g.name] = g.value;
         if (groups != want.groups) {
             std::ostringstream o;
             o << name << " groups are {";
-            for (const auto& [k, v] : groups) o << k << ": " << show(v) << ", ";
+            for (const auto& [k, v] : groups)
+                o << k << ": " << show(v) << ", ";
             o << "}, expected {";
-            for (const auto& [k, v] : want.groups) o << k << ": " << show(v) << ", ";
+            for (const auto& [k, v] : want.groups)
+                o << k << ": " << show(v) << ", ";
             o << "}";
             problems.push_back(o.str());
         }
@@ -200,12 +215,13 @@ TEST_P(WptUrlPattern, MatchesTheData) {
     const WptCase& c = GetParam();
     const std::vector<std::string> problems = run_case(c);
     if (const Unsupported* listed = find_unsupported(c)) {
-        EXPECT_FALSE(problems.empty()) << "listed as unsupported (" << listed->reason
-                                       << ") but passes: " << c.pattern_json;
+        EXPECT_FALSE(problems.empty())
+            << "listed as unsupported (" << listed->reason << ") but passes: " << c.pattern_json;
         if (!problems.empty()) GTEST_SKIP() << listed->reason;
         return;
     }
-    for (const auto& p : problems) ADD_FAILURE() << c.pattern_json << ": " << p;
+    for (const auto& p : problems)
+        ADD_FAILURE() << c.pattern_json << ": " << p;
 }
 
 std::string case_name(const ::testing::TestParamInfo<WptCase>& info) {
