@@ -169,6 +169,12 @@ void GtkShell::show_about() {
     GtkWindow* parent = window_ && window_->alive() ? window_->gtk_window() : nullptr;
     about_dialog_ = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
                                            GTK_BUTTONS_OK, "%s", text.c_str());
+    // GTK 3.24 draws no image for the message type any more; the box still shows the icon.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* icon = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(about_dialog_), icon);
+    gtk_widget_show(icon);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_title(GTK_WINDOW(about_dialog_), menu::about_title(about_).c_str());
     gtk_window_set_modal(GTK_WINDOW(about_dialog_), FALSE);
     g_signal_connect(about_dialog_, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
