@@ -17,146 +17,126 @@ namespace dom = simdjson::dom;
 
 constexpr std::string_view empty_catalog_json = R"({"at":"","items":[]})";
 
-std::unexpected<std::string> member_error(std::string_view path, std::string_view problem) {
-    return fail(std::string(path) + ": " + std::string(problem));
-}
+// A conversion fault: the member path from the value converted ("variants[2].sku"; empty for
+// that value itself) and the problem.
+struct Fault {
+    std::string path;
+    std::string_view problem;
 
-// The listed members of `object`, by the position of their name in `names`; a listed member
-// given twice is an error, members not listed are skipped.
-template <std::size_t N>
-Result<std::array<std::optional<dom::element>, N>>
-listed_members(dom::object object, const std::array<std::string_view, N>& names,
-               std::string_view prefix) {
-    std::array<std::optional<dom::element>, N> found;
-    for (auto [key, value] : object) {
-        const auto at = std::ranges::find(names, key);
-        if (at == names.end()) continue;
-        auto& slot = found[static_cast<std::size_t>(at - names.begin())];
-        if (slot) return member_error(std::string(prefix) + std::string(key), "listed twice");
-        slot = value;
+    std::string text(std::string_view value_name) const {
+        return (path.empty() ? std::string(value_name) : path) + ": " + std::string(problem);
     }
-    return found;
-}
+};
 
-Result<std::string> string_member(const std::optional<dom::element>& element,
-                                  const std::string& path) {
-    if (!element) return member_error(path, "missing");
-    std::string_view text;
-    if (element->get_string().get(text)) return member_error(path, "not a string");
-    return std::string(text);
-}
+// Reads members by the catalog's rules and remembers the first fault; once there is one,
+// every further read gives an empty value, so a record can be built in one expression and
+// checked afterwards. Paths are only built for a fault.
+class MemberReader {
+public:
+    const std::optional<Fault>& fault() const { return fault_; }
 
-Result<dom::array> array_member(const std::optional<dom::element>& element,
-                                const std::string& path) {
-    if (!element) return member_error(path, "missing");
-    dom::array array;
-    if (element->get_array().get(array)) return member_error(path, "not an array");
-    return array;
-}
+    // The members of the object `element` named in `names`, by position. A listed member
+    // given twice is a fault; members not listed are skipped.
+    template <std::size_t N>
+    std::array<std::optional<dom::element>, N>
+    listed(dom::element element, const std::array<std::string_view, N>& names) {
+        std::array<std::optional<dom::element>, N> found;
+        dom::object object;
+        if (fault_) return found;
+        if (element.get_object().get(object)) return set("", "not an object"), found;
+        for (auto [key, value] : object) {
+            const auto at = std::ranges::find(names, key);
+            if (at == names.end()) continue;
+            auto& slot = found[static_cast<std::size_t>(at - names.begin())];
+            if (slot) return set(key, "listed twice"), found;
+            slot = value;
+        }
+        return found;
+    }
 
-Result<std::optional<std::int64_t>> price_member(const std::optional<dom::element>& element,
-                                                 const std::string& path) {
-    if (!element || element->is_null()) return std::nullopt;
-    // The parser types a number with a fraction or an exponent as a double and one above the
-    // signed range as unsigned; both are refused here.
-    if (element->type() != dom::element_type::INT64)
-        return member_error(path, "not a signed 64-bit integer");
-    return std::optional<std::int64_t>(element->get_int64().value_unsafe());
-}
+    std::string string(const std::optional<dom::element>& element, std::string_view name) {
+        std::string_view text;
+        if (fault_) return {};
+        if (!element) return set(name, "missing"), std::string();
+        if (element->get_string().get(text)) return set(name, "not a string"), std::string();
+        return std::string(text);
+    }
 
-Result<dom::object> object_of(dom::element element, std::string_view path) {
-    dom::object object;
-    if (element.get_object().get(object))
-        return member_error(path.empty() ? "product" : path, "not an object");
-    return object;
-}
+    // Absent and null both mean "price on request". The parser types a number with a fraction
+    // or an exponent as a double and one above the signed range as unsigned: both are faults.
+    std::optional<std::int64_t> price(const std::optional<dom::element>& element,
+                                      std::string_view name) {
+        if (fault_ || !element || element->is_null()) return std::nullopt;
+        if (element->type() != dom::element_type::INT64)
+            return set(name, "not a signed 64-bit integer"), std::nullopt;
+        return element->get_int64().value_unsafe();
+    }
 
-Result<Variant> variant_from_json(dom::element element, const std::string& prefix) {
+    // Each element of the array member `name` converted by `convert`; a fault inside names
+    // the element's index.
+    template <class T, class Convert>
+    std::vector<T> each(const std::optional<dom::element>& element, std::string_view name,
+                        Convert convert) {
+        std::vector<T> out;
+        dom::array array;
+        if (fault_) return out;
+        if (!element) return set(name, "missing"), out;
+        if (element->get_array().get(array)) return set(name, "not an array"), out;
+        out.reserve(array.size());
+        std::size_t index = 0;
+        for (dom::element item : array) {
+            MemberReader inner;
+            out.push_back(convert(inner, item));
+            if (inner.fault_) {
+                std::string path = std::string(name) + "[" + std::to_string(index) + "]";
+                if (!inner.fault_->path.empty()) path += "." + inner.fault_->path;
+                fault_ = Fault{std::move(path), inner.fault_->problem};
+                return out;
+            }
+            ++index;
+        }
+        return out;
+    }
+
+private:
+    void set(std::string_view path, std::string_view problem) {
+        fault_ = Fault{std::string(path), problem};
+    }
+
+    std::optional<Fault> fault_;
+};
+
+Variant variant_from(MemberReader& read, dom::element element) {
     static constexpr std::array<std::string_view, 4> names{"sku", "name", "base_price_cents",
                                                            "stock"};
-    const auto object = object_of(element, prefix.substr(0, prefix.size() - 1));
-    if (!object) return std::unexpected(object.error());
-    const auto members = listed_members(*object, names, prefix);
-    if (!members) return std::unexpected(members.error());
-    const auto& [sku, name, price, stock] = *members;
-    Variant variant;
-    if (auto v = string_member(sku, prefix + "sku"))
-        variant.sku = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    if (auto v = string_member(name, prefix + "name"))
-        variant.name = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    if (auto v = price_member(price, prefix + "base_price_cents"))
-        variant.base_price_cents = *v;
-    else
-        return std::unexpected(v.error());
-    if (auto v = string_member(stock, prefix + "stock"))
-        variant.stock = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    return variant;
+    const auto [sku, name, price, stock] = read.listed(element, names);
+    return {.sku = read.string(sku, "sku"),
+            .name = read.string(name, "name"),
+            .base_price_cents = read.price(price, "base_price_cents"),
+            .stock = read.string(stock, "stock")};
 }
 
-Result<Product> product_at(dom::element element, const std::string& prefix) {
+Product product_from(MemberReader& read, dom::element element) {
     static constexpr std::array<std::string_view, 4> names{"slug", "name", "category", "variants"};
-    const auto object =
-        object_of(element, prefix.empty() ? "" : prefix.substr(0, prefix.size() - 1));
-    if (!object) return std::unexpected(object.error());
-    const auto members = listed_members(*object, names, prefix);
-    if (!members) return std::unexpected(members.error());
-    const auto& [slug, name, category, variants] = *members;
-    Product product;
-    if (auto v = string_member(slug, prefix + "slug"))
-        product.slug = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    if (auto v = string_member(name, prefix + "name"))
-        product.name = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    if (auto v = string_member(category, prefix + "category"))
-        product.category = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    const auto array = array_member(variants, prefix + "variants");
-    if (!array) return std::unexpected(array.error());
-    std::size_t index = 0;
-    for (dom::element item : *array) {
-        auto variant =
-            variant_from_json(item, prefix + "variants[" + std::to_string(index++) + "].");
-        if (!variant) return std::unexpected(variant.error());
-        product.variants.push_back(std::move(*variant));
-    }
-    return product;
+    const auto [slug, name, category, variants] = read.listed(element, names);
+    return {.slug = read.string(slug, "slug"),
+            .name = read.string(name, "name"),
+            .category = read.string(category, "category"),
+            .variants = read.each<Variant>(variants, "variants", variant_from)};
 }
 
-// The catalog held by `text` (which has the parser's padding in its capacity), by the rules
-// of the data model; anything else is an error naming the first fault found.
-Result<Saved> saved_from_json(const std::string& text) {
+// The catalog held by `text` (which has the parser's padding in its capacity) by the rules
+// of the data model, or nothing.
+std::optional<Saved> saved_from_json(const std::string& text) {
     static constexpr std::array<std::string_view, 2> names{"at", "items"};
     dom::parser parser;
     dom::element root;
-    if (const auto error = parser.parse(text).get(root))
-        return fail(simdjson::error_message(error));
-    const auto object = object_of(root, "catalog");
-    if (!object) return std::unexpected(object.error());
-    const auto members = listed_members(*object, names, "");
-    if (!members) return std::unexpected(members.error());
-    Saved saved;
-    if (auto v = string_member((*members)[0], "at"))
-        saved.at = std::move(*v);
-    else
-        return std::unexpected(v.error());
-    const auto items = array_member((*members)[1], "items");
-    if (!items) return std::unexpected(items.error());
-    std::size_t index = 0;
-    for (dom::element item : *items) {
-        auto product = product_at(item, "items[" + std::to_string(index++) + "].");
-        if (!product) return std::unexpected(product.error());
-        saved.items.push_back(std::move(*product));
-    }
+    if (parser.parse(text).get(root)) return std::nullopt;
+    MemberReader read;
+    const auto [at, items] = read.listed(root, names);
+    Saved saved{.at = read.string(at, "at"),
+                .items = read.each<Product>(items, "items", product_from)};
+    if (read.fault()) return std::nullopt;
     return saved;
 }
 
@@ -198,35 +178,42 @@ private:
     std::vector<std::string> texts_;
 };
 
-// {"at":AT,"items":[P,P,...]} from compact pieces, in one allocation of the exact size.
-std::string compose(std::string_view at_json, std::span<const CompactProduct> first,
-                    std::span<const CompactProduct> then) {
-    constexpr std::string_view head = R"({"at":)", middle = R"(,"items":[)", tail = "]}";
-    std::size_t size = head.size() + at_json.size() + middle.size() + tail.size();
-    for (auto part : {first, then})
-        for (const CompactProduct& p : part)
-            size += p.json.size() + 1;
-    std::string out;
-    out.reserve(size);
-    out += head;
-    out += at_json;
-    out += middle;
-    bool comma = false;
-    for (auto part : {first, then}) {
-        for (const CompactProduct& p : part) {
-            if (comma) out += ',';
-            out += p.json;
-            comma = true;
+// The pieces of {"at":AT,"items":[P,P,...]}, in order, for replace_file() to write. Stored
+// products that lie next to each other in the stored text go out as one piece with the comma
+// between them, so a compact file is copied through in a few large pieces.
+std::vector<std::string_view> compose(std::string_view at_json,
+                                      std::span<const CompactProduct> fresh,
+                                      std::span<const CompactProduct> stored) {
+    std::vector<std::string_view> pieces{R"({"at":)", at_json, R"(,"items":[)"};
+    bool first = true;
+    bool in_run = false; // the last piece is a run of stored products
+    auto add = [&](std::string_view json, bool from_store) {
+        const std::string_view last = pieces.back();
+        const char* last_end = last.data() + last.size();
+        if (in_run && from_store && last_end + 1 == json.data() && *last_end == ',') {
+            pieces.back() = {last.data(), last.size() + 1 + json.size()};
+        } else {
+            if (!first) pieces.push_back(",");
+            pieces.push_back(json);
         }
-    }
-    out += tail;
-    return out;
+        first = false;
+        in_run = from_store;
+    };
+    for (const CompactProduct& product : fresh)
+        add(product.json, false);
+    for (const CompactProduct& product : stored)
+        add(product.json, true);
+    pieces.push_back("]}");
+    return pieces;
 }
 
 } // namespace
 
 Result<Product> product_from_json(dom::element element) {
-    return product_at(element, "");
+    MemberReader read;
+    Product product = product_from(read, element);
+    if (read.fault()) return fail(read.fault()->text("product"));
+    return product;
 }
 
 Status save_products(const std::filesystem::path& data_dir, std::mutex& catalog_lock,

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 void append_product_json(std::string& out, const Product& product) {
@@ -38,7 +42,12 @@ void append_product_json(std::string& out, const Product& product) {
 }
 
 std::string product_json(const Product& product) {
+    // Room for the texts, the fixed parts and a few escapes, so the text grows in place.
+    std::size_t size = 64 + product.slug.size() + product.name.size() + product.category.size();
+    for (const Variant& v : product.variants)
+        size += 96 + v.sku.size() + v.name.size() + v.stock.size();
     std::string out;
+    out.reserve(size + size / 8);
     append_product_json(out, product);
     return out;
 }
@@ -56,32 +65,6 @@ std::string saved_json(const Saved& saved) {
 }
 
 namespace {
-
-bool special(unsigned char c) {
-    return c < 0x20 || c == '"' || c == '\\';
-}
-
-// The first byte in [p, end) that ends a run of plain string content: '"', '\' or a control
-// character. Eight bytes at a time where the byte order allows; in each of the three tests a
-// borrow can only mark bytes above a byte that truly matches, so the lowest mark is exact.
-const char* find_special(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-        while (end - p >= 8) {
-            std::uint64_t x;
-            std::memcpy(&x, p, 8);
-            const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
-            const std::uint64_t marks = (((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) |
-                                         ((backslash - ones) & ~backslash)) &
-                                        highs;
-            if (marks != 0) return p + (std::countr_zero(marks) >> 3);
-            p += 8;
-        }
-    }
-    while (p < end && !special(static_cast<unsigned char>(*p)))
-        ++p;
-    return p;
-}
 
 // A cursor over the text that accepts exactly the writer's output, piece by piece.
 class Scanner {
@@ -103,12 +86,7 @@ public:
     bool string(std::string_view* content = nullptr) {
         if (!literal("\"")) return false;
         const char* start = p_;
-        for (;;) {
-            p_ = find_special(p_, end_);
-            if (p_ == end_ || *p_ != '\\') break;
-            if (!escape()) return false;
-        }
-        if (p_ == end_ || *p_ != '"') return false; // the end, or a raw control character
+        if (!string_body()) return false;
         if (content) *content = {start, static_cast<std::size_t>(p_ - start)};
         ++p_;
         return true;
@@ -139,6 +117,44 @@ public:
     }
 
 private:
+    // Moves to the closing quote of a string, over plain bytes and the writer's escapes; a raw
+    // control character or the end of the text fails. Sixteen bytes at a time where SSE2 is
+    // there, taking every hit of a block from one load, and the rest one by one.
+    bool string_body() {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+        const __m128i last_control = _mm_set1_epi8(0x1F);
+        while (end_ - p_ >= 16) {
+            const char* block = p_;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                             _mm_cmpeq_epi8(_mm_max_epu8(x, last_control), last_control));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            while (mask != 0) {
+                p_ = block + std::countr_zero(mask);
+                if (*p_ == '"') return true;
+                if (*p_ != '\\' || !escape()) return false;
+                const auto passed = p_ - block; // an escape can reach into the next block
+                mask = passed >= 16 ? 0 : mask & (~0u << passed);
+            }
+            if (p_ < block + 16) p_ = block + 16;
+        }
+#endif
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') return true;
+            if (c == '\\') {
+                if (!escape()) return false;
+            } else if (c < 0x20) {
+                return false;
+            } else {
+                ++p_;
+            }
+        }
+        return false;
+    }
+
     // One escape the writer makes: \" \\ \b \f \n \r \t, or \u00xx in lower-case hex for the
     // other control characters.
     bool escape() {

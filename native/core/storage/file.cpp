@@ -1,9 +1,14 @@
 #include "storage/file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -52,6 +57,31 @@ int fsync_retrying(int fd) {
     return r == 0 ? 0 : errno;
 }
 
+// Writes every piece in order, in as few calls as the system allows.
+int write_all(int fd, std::span<const std::string_view> pieces) {
+    std::vector<iovec> rest;
+    rest.reserve(pieces.size());
+    for (std::string_view piece : pieces)
+        if (!piece.empty()) rest.push_back({const_cast<char*>(piece.data()), piece.size()});
+    std::size_t first = 0;
+    while (first < rest.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(rest.size() - first, IOV_MAX));
+        ssize_t put = ::writev(fd, rest.data() + first, count);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        // Skip what went out: whole pieces, then part of the next one.
+        for (; first < rest.size() && static_cast<std::size_t>(put) >= rest[first].iov_len; ++first)
+            put -= static_cast<ssize_t>(rest[first].iov_len);
+        if (put > 0) {
+            rest[first].iov_base = static_cast<char*>(rest[first].iov_base) + put;
+            rest[first].iov_len -= static_cast<std::size_t>(put);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t spare) {
@@ -89,20 +119,14 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t spa
     return text;
 }
 
-Status replace_file(const std::filesystem::path& target, std::string_view bytes) {
+Status replace_file(const std::filesystem::path& target, std::span<const std::string_view> pieces) {
     std::filesystem::path temporary = target;
     temporary.replace_extension(".tmp");
 
     Fd fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (!fd.valid()) return os_error("cannot write", temporary, errno);
-    for (std::string_view rest = bytes; !rest.empty();) {
-        const ssize_t put = ::write(fd.get(), rest.data(), rest.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return os_error("cannot write", temporary, errno);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(put));
-    }
+    if (const int error = write_all(fd.get(), pieces))
+        return os_error("cannot write", temporary, error);
     if (const int error = fsync_retrying(fd.get()))
         return os_error("cannot write", temporary, error);
     if (const int error = fd.close()) return os_error("cannot write", temporary, error);

@@ -55,18 +55,25 @@ bool is_control(char32_t c) {
 std::string clip(std::string_view utf8, std::size_t max_code_points) {
     std::string out;
     out.reserve(std::min(utf8.size(), max_code_points * 4));
-    std::size_t kept = 0;
-    while (!utf8.empty() && kept < max_code_points) {
-        const Decoded d = decode(utf8);
-        if (!is_control(d.code_point)) {
-            if (d.ill_formed)
-                out += "\xEF\xBF\xBD"; // U+FFFD
-            else
-                out.append(utf8.substr(0, d.length));
+    std::size_t kept = 0, i = 0;
+    std::size_t run = 0; // start of the bytes kept but not yet copied out
+    while (i < utf8.size() && kept < max_code_points) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte < 0x7F) { // printable ASCII, the common case
+            ++i, ++kept;
+            continue;
+        }
+        const Decoded d = decode(utf8.substr(i));
+        if (d.ill_formed || is_control(d.code_point)) {
+            out.append(utf8, run, i - run);
+            if (d.ill_formed) out += "\xEF\xBF\xBD", ++kept; // U+FFFD
+            run = i + d.length;
+        } else {
             ++kept;
         }
-        utf8.remove_prefix(d.length);
+        i += d.length;
     }
+    out.append(utf8, run, i - run);
     return out;
 }
 

@@ -204,6 +204,19 @@ TEST(SavedJson, WritesTheCompactForm) {
 
 // What the compact scanner accepts is exactly what the writer produces: a text one byte away
 // from the writer's form goes the slow way and still reads as the same catalog when valid.
+// 40 texts in which `piece` stands at each offset from 0 to 39 in turn, joined with "|": the
+// piece then meets every position of a sixteen-byte block.
+std::string long_text(const std::string& fault, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += std::string(static_cast<std::size_t>(i), 'a') + fault + "|";
+    return out;
+}
+
+std::string at_json(const std::string& at) {
+    return R"({"at":")" + at + R"(","items":[]})";
+}
+
 struct ScanCase {
     const char* name;
     std::string text;
@@ -257,8 +270,28 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"InvalidUtf8", "{\"at\":\"\xC3\",\"items\":[]}", false},
         ScanCase{"UnterminatedString", R"({"at":")", false},
         ScanCase{"TrailingComma", catalog_text(product_text() + ","), false},
-        ScanCase{"MissingClosingBrace", R"({"at":"","items":[])", false}),
+        ScanCase{"MissingClosingBrace", R"({"at":"","items":[])", false},
+        // Strings long enough to be taken sixteen bytes at a time, a fault at every offset.
+        ScanCase{"EscapesAcrossBlocks", at_json(long_text(R"(\u001f)", 40)), true},
+        ScanCase{"QuoteEscapesAcrossBlocks", at_json(long_text(R"(\")", 40)), true},
+        ScanCase{"UnterminatedLongString", R"({"at":")" + std::string(40, 'a'), false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One fault in a long string, at every offset of a block, is found wherever it stands.
+TEST(ScanCompact, FindsAFaultAtAnyOffsetOfALongString) {
+    const std::vector<std::string> faults{"\t",        std::string(1, '\0'), R"(\x)",
+                                          R"(\u001F)", R"(\u0041)",          "\\ "};
+    for (const std::string& fault : faults) {
+        for (std::size_t offset = 0; offset < 40; ++offset) {
+            const std::string at = std::string(offset, 'a') + fault + std::string(40 - offset, 'b');
+            EXPECT_FALSE(scan_compact(at_json(at)))
+                << "fault " << ::testing::PrintToString(fault) << " at " << offset;
+            EXPECT_TRUE(scan_compact(
+                at_json(std::string(offset, 'a') + R"(\t)" + std::string(40 - offset, 'b'))))
+                << "the same string with a valid escape at " << offset;
+        }
+    }
+}
 
 } // namespace
 } // namespace velmora
