@@ -202,19 +202,16 @@ void MainWindow::close() {
 }
 
 // Navigation actions carry no main-frame flag, so an iframe's load and a scripted top-level
-// navigation look alike. What can be decided here is: anything that is not plain http(s), and
-// http(s) that a user started (gesture, link click, form). Other http(s) loads go on and are
-// judged when their response arrives, where the main frame is known.
+// navigation look alike. Decided here: everything that is not plain http(s), and http(s) link
+// clicks, so that a link to another site never reaches it. Other http(s) loads (scripts, forms,
+// redirects) go on and are judged when their response arrives, where the main frame is known:
+// frames of other sites inside a store page, such as a payment provider's form, keep working.
 bool MainWindow::decide_navigation(WebKitNavigationAction* action) {
     const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // Only ever a frame's document: left to the page.
     if (url == "about:srcdoc") return true;
-    const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
-    const bool by_user = webkit_navigation_action_is_user_gesture(action) ||
-                         type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-                         type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
-                         type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
-    if (is_http(url) && !by_user) return true;
+    const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (is_http(url) && !link) return true;
     return policy::navigation_decision(url, *options_.platform);
 }
 
