@@ -157,7 +157,6 @@ public:
             return;
         }
         parsed_ = saved_from_json(text).value_or(Saved{});
-        at_json_.clear();
         append_json_string(at_json_, parsed_.at);
         texts_.reserve(parsed_.items.size());
         for (const Product& product : parsed_.items)
