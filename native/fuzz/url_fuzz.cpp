@@ -1,7 +1,8 @@
 // Fuzz target for the URL parser. The first byte picks what the rest of the input is: a URL,
 // a reference against a store page, a new value for one component (a state override), or a
 // host. Beyond "no crash, no hang, no sanitizer report" it checks that a parsed URL's href
-// parses again to the same href, and that the getters agree with the href.
+// parses again to the same href, that the getters agree with the href, and that a state that
+// is no override fails without touching the URL.
 
 #include "url/url.h"
 
@@ -22,11 +23,15 @@ void check(bool ok, const char* what, std::string_view input) {
     std::abort();
 }
 
-void exercise(const Url& url, std::string_view input) {
+// A parsed URL's href parses to itself; after a state override that need not hold (a new
+// opaque path may end in a space, which a parse trims).
+void exercise(const Url& url, std::string_view input, bool reparses) {
     const std::string href = url.href();
-    auto again = parse(href);
-    check(again.has_value(), "href of a parsed URL does not parse", href);
-    check(again->href() == href, "href does not reparse to itself", href);
+    if (reparses) {
+        auto again = parse(href);
+        check(again.has_value(), "href of a parsed URL does not parse", href);
+        check(again->href() == href, "href does not reparse to itself", href);
+    }
     check(href.starts_with(url.protocol()), "href does not start with the protocol", input);
     check(url.host_text() == url.hostname() + (url.port ? ":" + url.port_text() : ""), "host is not hostname:port", input);
     check(url.search().empty() || url.search().front() == '?', "search without \"?\"", input);
@@ -41,9 +46,14 @@ const Url& store_page() {
     return base;
 }
 
+// The overrides the URL API and URL patterns use, then every other state, which must fail.
 constexpr State kStates[] = {
-    State::SchemeStart, State::Host, State::Hostname, State::Port, State::PathStart, State::Query, State::Fragment,
+    State::SchemeStart, State::Host, State::Hostname, State::Port, State::PathStart, State::OpaquePath,
+    State::Query, State::Fragment, State::Scheme, State::NoScheme, State::SpecialRelativeOrAuthority,
+    State::PathOrAuthority, State::Relative, State::RelativeSlash, State::SpecialAuthoritySlashes,
+    State::SpecialAuthorityIgnoreSlashes, State::Authority, State::File, State::FileSlash, State::FileHost, State::Path,
 };
+constexpr std::size_t kOverrides = 8;
 
 } // namespace
 
@@ -52,19 +62,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 4) {
     case 0:
-        if (auto url = parse(input)) exercise(*url, input);
+        if (auto url = parse(input)) exercise(*url, input, true);
         break;
     case 1:
-        if (auto url = parse(input, &store_page())) exercise(*url, input);
+        if (auto url = parse(input, &store_page())) exercise(*url, input, true);
         break;
     case 2: {
-        Url url = store_page();
-        const State state = kStates[(data[0] / 4) % std::size(kStates)];
+        const std::size_t pick = (data[0] / 4) % std::size(kStates);
+        const State state = kStates[pick];
+        static const Url mail = *parse("mailto:sales@store.test?subject=x#top");
+        Url url = state == State::OpaquePath ? mail : store_page();
         if (state == State::PathStart) url.path = std::vector<std::string>{};
+        if (state == State::OpaquePath) url.path = std::string();
         if (state == State::Query) url.query = std::string();
         if (state == State::Fragment) url.fragment = std::string();
-        (void)basic_parse(input, url, state);
-        exercise(url, input);
+        const std::string before = url.href();
+        const auto status = basic_parse(input, url, state);
+        if (pick >= kOverrides) check(!status && url.href() == before, "a state that is no override was run", input);
+        exercise(url, input, false);
         break;
     }
     default:

@@ -27,11 +27,9 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// The IPv4 number parser: the value (saturated above 2^32) and whether the form was not plain
-// decimal, or failure.
-struct Ipv4Number { std::uint64_t value; };
-
-std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
+// The IPv4 number parser: the value (saturated far above 2^32, which fails later), or
+// failure. Whether the form was decimal only matters for validation errors, which are not kept.
+std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     if (input.empty()) return std::nullopt;
     unsigned radix = 10;
     if (input.size() >= 2 && input[0] == '0' && (input[1] == 'x' || input[1] == 'X')) {
@@ -41,7 +39,6 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
         input.remove_prefix(1);
         radix = 8;
     }
-    if (input.empty()) return Ipv4Number{0};
     std::uint64_t value = 0;
     for (char c : input) {
         unsigned digit;
@@ -50,10 +47,9 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
         else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
         else return std::nullopt;
         if (digit >= radix) return std::nullopt;
-        // Any value above 2^32 fails later; saturating keeps long inputs from overflowing.
         value = std::min<std::uint64_t>(value * radix + digit, std::uint64_t{1} << 40);
     }
-    return Ipv4Number{value};
+    return value;
 }
 
 // Domain to ASCII of an ASCII domain is its lower case: its labels are neither mapped nor
@@ -137,7 +133,7 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
     for (std::size_t k = 0; k < count; ++k) {
         const auto number = parse_ipv4_number(parts[k]);
         if (!number) return fail("IPv4 address part is not a number");
-        numbers[k] = number->value;
+        numbers[k] = *number;
     }
     for (std::size_t k = 0; k + 1 < count; ++k)
         if (numbers[k] > 255) return fail("IPv4 address part out of range");

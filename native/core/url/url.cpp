@@ -505,6 +505,25 @@ Result<Url> parse(std::string_view input, const Url* base) {
 }
 
 Status basic_parse(std::string_view input, Url& url, State state_override) {
+    // The overrides that the URL API's setters and URL patterns use; the other states assume a
+    // base URL or a parse in progress.
+    switch (state_override) {
+    case State::SchemeStart:
+    case State::Host:
+    case State::Hostname:
+    case State::Port:
+    case State::Query:
+    case State::Fragment:
+        break;
+    case State::PathStart:
+        if (url.has_opaque_path()) return fail("URL has an opaque path");
+        break;
+    case State::OpaquePath:
+        if (!url.has_opaque_path()) return fail("URL has no opaque path");
+        break;
+    default:
+        return fail("state cannot be a state override");
+    }
     return run_parser(input, nullptr, url, state_override);
 }
 

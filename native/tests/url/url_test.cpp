@@ -6,10 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <ostream>
 #include <string>
 
 namespace velmora::url {
 namespace {
+
+// Cases print as their names in test output.
+template <class Case>
+    requires std::same_as<decltype(Case::name), const char*>
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Hosts come back typed: the policy compares them as values, not as text.
 struct HostCase {
@@ -204,6 +213,40 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"port_not_a_number", "https://x:81/", "a", State::Port, false, "https://x:81/"},
         OverrideCase{"query_keeps_hash", "https://x/?", "a b#c", State::Query, true, "https://x/?a%20b%23c"},
         OverrideCase{"fragment_encodes", "https://x/#", "a b`", State::Fragment, true, "https://x/#a%20b%60"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StateOverride, OpaquePathAppendsToOpaquePath) {
+    auto url = parse("mailto:old");
+    ASSERT_TRUE(url);
+    url->path = std::string();
+    ASSERT_TRUE(basic_parse("sales@store.test\x01", *url, State::OpaquePath));
+    EXPECT_EQ(url->href(), "mailto:sales@store.test%01");
+}
+
+// States that need a base URL or a parse in progress, and paths of the other kind, are refused
+// as failures, leaving the URL as it was.
+struct RefusedOverride { const char* name; const char* url; State state; };
+
+class RefusedStateOverride : public testing::TestWithParam<RefusedOverride> {};
+
+TEST_P(RefusedStateOverride, FailsWithoutChange) {
+    auto url = parse(GetParam().url);
+    ASSERT_TRUE(url);
+    const std::string before = url->href();
+    EXPECT_FALSE(basic_parse("/a?b#c", *url, GetParam().state));
+    EXPECT_EQ(url->href(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Url, RefusedStateOverride,
+    testing::Values(RefusedOverride{"relative_needs_base", "https://x/", State::Relative},
+                    RefusedOverride{"relative_slash_needs_base", "https://x/", State::RelativeSlash},
+                    RefusedOverride{"special_relative_needs_base", "https://x/", State::SpecialRelativeOrAuthority},
+                    RefusedOverride{"no_scheme", "https://x/", State::NoScheme},
+                    RefusedOverride{"authority", "https://x/", State::Authority},
+                    RefusedOverride{"file", "file:///a", State::File},
+                    RefusedOverride{"path_start_on_opaque_path", "mailto:a", State::PathStart},
+                    RefusedOverride{"opaque_path_on_segments", "https://x/a", State::OpaquePath}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StateOverride, PathStartNormalisesOntoEmptyPath) {
