@@ -233,7 +233,6 @@ bool ends_in_a_number(std::string_view domain) {
     if (!domain.empty() && domain.back() == '.') {
         if (domain.size() == 1) return false;
         domain.remove_suffix(1);
-        // "a.." splits into "a", "", "": only one empty last part is dropped.
     }
     const auto dot = domain.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
@@ -249,11 +248,11 @@ Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
     } else {
         const UIDNA* idna = uts46();
         if (!idna) return fail("IDNA processing is unavailable");
-        if (domain.size() > 0x7FFFFFF) return fail("domain is too long");
+        if (domain.size() > INT32_MAX / 2) return fail("domain is too long");
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
         UErrorCode status = U_ZERO_ERROR;
         const auto length = static_cast<std::int32_t>(domain.size());
-        result.resize(domain.size() * 4 + 64);
+        result.resize(domain.size() + 64);  // Punycode is seldom longer; else ICU says how long
         std::int32_t written = uidna_nameToASCII_UTF8(idna, domain.data(), length, result.data(),
                                                       static_cast<std::int32_t>(result.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {

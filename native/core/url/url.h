@@ -78,7 +78,9 @@ enum class State {
 Result<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // The basic URL parser with a state override: modifies `url` in place. A failure leaves the
-// reason in the error; the Standard's "return" without failure is success.
+// reason in the error; the Standard's "return" without failure is success. The overrides are
+// those of the URL API and URL patterns: SchemeStart, Host, Hostname, Port, PathStart (not on an
+// opaque path), OpaquePath (only on one), Query and Fragment; any other state fails untouched.
 Status basic_parse(std::string_view input, Url& url, State state_override);
 
 // Domain to ASCII (UTS #46 with the Standard's settings), and the host parser.

@@ -296,6 +296,15 @@ TEST(DomainToAscii, MapsUnicode) {
     EXPECT_EQ(domain_to_ascii("fa\xC3\x9F.de"), "xn--fa-hia.de");  // nontransitional: ß stays
 }
 
+TEST(DomainToAscii, OutputLongerThanInput) {
+    std::string domain, expected;
+    for (int i = 0; i < 100; ++i) {
+        domain += "\xC3\xBC.";  // 3 bytes become 8
+        expected += "xn--tda.";
+    }
+    EXPECT_EQ(domain_to_ascii(domain + "test"), expected + "test");
+}
+
 // Relative references against a store page.
 struct RelativeCase { const char* name; const char* input; const char* href; };
 
