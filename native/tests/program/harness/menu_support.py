@@ -18,9 +18,11 @@ _CLEAR_CLIPBOARD = _GTK + 'Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text("
 _READ_CLIPBOARD = _GTK + """import json
 sys.stdout.write(json.dumps(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text()))
 """
-# A message dialog as the toolkit draws one: argv[1] is the title, argv[2] the text.
+# An information box as the toolkit draws one: argv[1] is the title, argv[2] the text.
 _MESSAGE_DIALOG = _GTK + """d = Gtk.MessageDialog(message_type=Gtk.MessageType.INFO,
                       buttons=Gtk.ButtonsType.OK, text=sys.argv[2])
+icon = Gtk.Image.new_from_icon_name("dialog-information", Gtk.IconSize.DIALOG)
+d.set_image(icon); icon.show()
 d.set_title(sys.argv[1])
 d.connect("response", lambda *a: Gtk.main_quit())
 d.show()
@@ -56,7 +58,10 @@ def page_text(sb, wid, until=lambda text: True, what="the page's text", timeout=
         sb.run([PYTHON, "-c", _CLEAR_CLIPBOARD])
         sb.x.click(wid, width - 20, height - 20)
         sb.x.key(wid, "ctrl+a", "ctrl+c")
-        text = wait_until("the copied text", lambda: clipboard_text(sb), timeout=5)
+        try:
+            text = wait_until("the copied text", lambda: clipboard_text(sb), timeout=3)
+        except AssertionError:
+            return None   # nothing to copy yet, a page still loading: try again
         last[0] = text
         return text if until(text) else None
 
@@ -107,8 +112,8 @@ def differing_pixels(sb, a, b):
 
 
 def message_dialog(sb, title, text):
-    """Shows a message dialog with this title and text and one OK button, as the toolkit
-    draws it; returns its window. The sandbox stops it at the end."""
+    """Shows a message box with this title and text, the information icon and one OK button,
+    as the toolkit draws it; returns its window. The sandbox stops it at the end."""
     proc = sb.spawn([PYTHON, "-c", _MESSAGE_DIALOG, title, text], stdout=-1, log=None)
     if proc.stdout.readline().strip() != "ready":
         raise RuntimeError("the reference dialog did not start")
