@@ -52,6 +52,12 @@ TEST(CatalogCrash, KilledSaveLeavesTheLastCompleteCatalog) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) keep_saving(dir.path());
+        // The first round lets one save through, however slow the disk, so that every later
+        // kill has a catalog to lose.
+        for (int waited = 0;
+             round == 0 && waited < 10'000 && !std::filesystem::exists(dir / "saved.json");
+             ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(200, 15'000)(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
@@ -71,7 +77,7 @@ TEST(CatalogCrash, KilledSaveLeavesTheLastCompleteCatalog) {
             << "round " << round << ": not a catalog that was written";
         last_seen = n;
     }
-    EXPECT_GT(last_seen, 0) << "no save completed in any round";
+    EXPECT_GT(last_seen, 1) << "no save completed after the first";
 }
 
 } // namespace
