@@ -106,8 +106,14 @@ class ScannerMode(ProgramTest):
         return int(float(r.stderr.split()[0]))
 
     def settings_file(self, p):
+        """settings.json's content and inode (a replaced file has a new one), or Nones."""
         path = p.data_dir() / "settings.json"
-        return (json.loads(path.read_text()), path.stat().st_ino) if path.exists() else None
+        return (json.loads(path.read_text()), path.stat().st_ino) if path.exists() \
+            else (None, None)
+
+    def wait_settings(self, p, value):
+        wait_until(f"settings.json to hold {value}", lambda: self.settings_file(p)[0] == value)
+        return self.settings_file(p)[1]
 
     def test_switching_twice_writes_settings_twice_and_ends_as_it_began(self):
         self.sb.page("store.test", "/workspace", PILL_PAGE)
@@ -115,20 +121,18 @@ class ScannerMode(ProgramTest):
         wid = p.window()
         self.sb.wait_probe("the page without a pill", ev="pill", on="false")
         unchecked = self.scanner_menu_picture(p, wid, "unchecked")
-        self.assertIsNone(self.settings_file(p))
+        self.assertEqual(self.settings_file(p), (None, None))
 
         self.sb.x.key(wid, "ctrl+shift+s")
         self.sb.wait_probe("the pill", ev="pill", on="true")
-        first, first_inode = wait_until("settings.json", lambda: self.settings_file(p))
-        self.assertEqual(first, {"scanner": True})
+        first_inode = self.wait_settings(p, {"scanner": True})
         checked = self.scanner_menu_picture(p, wid, "checked")
         self.assertGreater(self.differing_pixels(unchecked, checked), 0,
                            "the check mark follows the switch")
 
         self.sb.x.key(wid, "ctrl+shift+s")
         wait_until("the pill to go", lambda: len(self.sb.probes(ev="pill", on="false")) == 2)
-        second, second_inode = wait_until("settings.json rewritten", lambda: (
-            lambda s: s if s and s[0] == {"scanner": False} else None)(self.settings_file(p)))
+        second_inode = self.wait_settings(p, {"scanner": False})
         self.assertNotEqual(first_inode, second_inode, "the file is replaced at each switch")
         self.assertEqual(self.differing_pixels(unchecked,
                                                self.scanner_menu_picture(p, wid, "again")), 0)
@@ -137,8 +141,7 @@ class ScannerMode(ProgramTest):
         # shows the pill and the checked item.
         self.sb.x.key(wid, "ctrl+shift+s")
         self.sb.wait_probe("the pill", ev="pill", on="true")
-        wait_until("scanner on saved", lambda: (self.settings_file(p) or [{}])[0] ==
-                   {"scanner": True})
+        self.wait_settings(p, {"scanner": True})
         self.sb.x.close(wid)
         self.assertEqual(p.wait_exit(), 0)
         pills = len(self.sb.probes(ev="pill", on="true"))
@@ -152,8 +155,7 @@ class ScannerMode(ProgramTest):
     def test_switching_on_the_offline_page_changes_the_setting_not_the_page(self):
         p, wid = self.start_on_the_saved_catalog()
         self.sb.x.key(wid, "ctrl+shift+s")
-        wait_until("settings.json", lambda: self.settings_file(p))
-        self.assertEqual(self.settings_file(p)[0], {"scanner": True})
+        self.wait_settings(p, {"scanner": True})
         self.settle()
         self.assertEqual(self.sb.requests(), [], "the offline page is unaffected")
         self.sb.page("store.test", "/workspace", PILL_PAGE)
@@ -165,7 +167,7 @@ class About(ProgramTest):
 
     def test_about_opens_a_box_that_leaves_the_window_usable(self):
         p, wid = self.started()
-        requests = len(self.sb.requests())
+        documents = self.documents()
         self.sb.x.key(wid, "F10", "Left", "Down", "Return")   # Help, About Velmora
         box = wait_until("the About box", lambda: self.sb.x.find_window(
             "About Velmora", p.pid, viewable=True))
@@ -174,7 +176,7 @@ class About(ProgramTest):
             Path(KEEP_DIR).mkdir(parents=True, exist_ok=True)
             self.sb.x.picture_with_frame(box, Path(KEEP_DIR) / "about.png")
         self.settle(1.0)
-        self.assertEqual(len(self.sb.requests()), requests, "About runs no menu action")
+        self.assertEqual(self.documents(), documents, "About runs no menu action")
         self.assertEqual(self.sb.urls_opened(), [])
         # Not modal: the window still takes its shortcuts while the box is open.
         self.sb.x.key(wid, "ctrl+4")

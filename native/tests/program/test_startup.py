@@ -17,8 +17,10 @@ def page_size(probe):
 class FirstStart(ProgramTest):
 
     def test_creates_the_data_directory_and_opens_the_start_page_at_its_size(self):
+        data_dir = self.sb.root / "data" / "tech.velmora.desktop"
+        self.assertFalse(data_dir.exists())
         p = self.program()
-        self.assertFalse(p.data_dir().exists())
+        self.assertEqual(p.data_dir(), data_dir)
         wid = p.window()
         self.assertEqual(self.sb.x.title(wid), "Velmora")
         workspace = self.sb.wait_probe("the workspace", path="/workspace", top="true")
@@ -71,8 +73,8 @@ class SecondStart(ProgramTest):
 
     def test_second_start_raises_a_window_that_is_behind_another(self):
         first, wid = self.started()
-        other = self.sb.spawn(["xmessage", "-title", "other window", "-geometry", "+0+0",
-                               "in front"])
+        self.sb.spawn(["xmessage", "-title", "other window", "-geometry", "+0+0",
+                       "in front"])
         other_wid = wait_until("the other window",
                                lambda: self.sb.x.find_window("other window", viewable=True))
         self.sb.x.activate(other_wid)
@@ -116,9 +118,12 @@ class WindowState(ProgramTest):
         self.sb.x.key(wid2, "super+Down")
         wait_until("the window to leave the maximised state",
                    lambda: not (MAXIMIZED & self.sb.x.net_wm_state(wid2)))
-        restored = wait_until("the window back at its place", lambda: (
-            lambda i: i if (i["x"], i["y"]) == (placed["x"], placed["y"]) else None)(
-                self.sb.x.info(wid2)), timeout=5)
+
+        def back_at_its_place():
+            info = self.sb.x.info(wid2)
+            return info if (info["x"], info["y"]) == (placed["x"], placed["y"]) else None
+
+        restored = wait_until("the window back at its place", back_at_its_place, timeout=5)
         self.assertEqual((restored["width"], restored["height"]),
                          (placed["width"], placed["height"]))
 

@@ -19,7 +19,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 from harness.program import Program, X  # noqa: E402
-from harness.sandbox import Sandbox, read_jsonl, wait_until  # noqa: E402
+from harness.sandbox import Sandbox, read_jsonl  # noqa: E402
 
 
 def host_display():

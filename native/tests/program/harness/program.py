@@ -9,11 +9,10 @@ import time
 import unittest
 from pathlib import Path
 
-from .sandbox import Sandbox, read_jsonl, stop_process, wait_until
+from .sandbox import Sandbox, stop_process, wait_until
 
 TITLE = "Velmora"
 DATA_DIR_NAME = "tech.velmora.desktop"
-SITE = os.environ.get("VELMORA_SITE", "https://store.test")
 KEEP_DIR = os.environ.get("VELMORA_PROGRAM_TEST_OUTPUT")   # screenshots of failures go here
 
 
@@ -269,5 +268,3 @@ class ProgramTest(unittest.TestCase):
         return [r["path"] for r in self.sb.requests(host=host)
                 if r["headers"].get("sec-fetch-dest") in ("document", "iframe")]
 
-
-__all__ = ["Program", "ProgramTest", "X", "SITE", "TITLE", "read_jsonl", "wait_until"]

@@ -200,10 +200,6 @@ class Sandbox:
         self.notify_server = server
         return server
 
-    def stop_notification_server(self):
-        stop_process(self.notify_server)
-        self.notify_server = None
-
     def _install_url_recorder(self):
         apps = self.root / "data" / "applications"
         apps.mkdir(parents=True)
@@ -316,9 +312,6 @@ class Sandbox:
         """What pages reported through /__probe, as dicts of their query parameters."""
         return [r["params"] for r in self.requests(path="/__probe")
                 if all(r["params"].get(k) == v for k, v in match.items())]
-
-    def wait_request(self, what, timeout=20.0, **match):
-        return wait_until(what, lambda: self.requests(**match), timeout)[-1]
 
     def wait_probe(self, what, timeout=20.0, **match):
         return wait_until(what, lambda: self.probes(**match), timeout)[-1]
