@@ -2,7 +2,7 @@
 
 #include "urlpattern/tokenizer.h"
 
-#include <optional>
+#include <initializer_list>
 
 namespace velmora::urlpattern {
 
@@ -35,7 +35,10 @@ std::string escape_pattern_string(std::string_view input) {
 }
 
 std::string segment_wildcard_regexp(const ParseOptions& options) {
-    return "[^" + escape_regexp_string(options.delimiter) + "]+?";
+    std::string out = "[^";
+    out += escape_regexp_string(options.delimiter);
+    out += "]+?";
+    return out;
 }
 
 namespace {
@@ -52,6 +55,12 @@ std::string_view modifier_text(Modifier m) {
         break;
     }
     return "";
+}
+
+// Appends the pieces in order (one append each, which also keeps GCC 12's -Wrestrict quiet).
+void append(std::string& out, std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces)
+        out += piece;
 }
 
 bool starts_with_digit(std::string_view s) {
@@ -218,7 +227,7 @@ Result<std::vector<Part>> parse_pattern(std::string_view input, const ParseOptio
 GeneratedRegexp generate_regexp(const std::vector<Part>& parts, const ParseOptions& options) {
     GeneratedRegexp out;
     std::string& r = out.source;
-    r = "^";
+    r += '^';
     const std::string segment = segment_wildcard_regexp(options);
     for (const Part& part : parts) {
         const std::string_view mod = modifier_text(part.modifier);
@@ -226,11 +235,11 @@ GeneratedRegexp generate_regexp(const std::vector<Part>& parts, const ParseOptio
             if (part.modifier == Modifier::None)
                 r += escape_regexp_string(part.value);
             else
-                r += "(?:" + escape_regexp_string(part.value) + ")" + std::string(mod);
+                append(r, {"(?:", escape_regexp_string(part.value), ")", mod});
             continue;
         }
         out.names.push_back(part.name);
-        std::string value = part.value;
+        std::string_view value = part.value;
         if (part.type == PartType::SegmentWildcard)
             value = segment;
         else if (part.type == PartType::FullWildcard)
@@ -238,19 +247,19 @@ GeneratedRegexp generate_regexp(const std::vector<Part>& parts, const ParseOptio
         const bool single = part.modifier == Modifier::None || part.modifier == Modifier::Optional;
         if (part.prefix.empty() && part.suffix.empty()) {
             if (single)
-                r += "(" + value + ")" + std::string(mod);
+                append(r, {"(", value, ")", mod});
             else
-                r += "((?:" + value + ")" + std::string(mod) + ")";
+                append(r, {"((?:", value, ")", mod, ")"});
             continue;
         }
         const std::string prefix = escape_regexp_string(part.prefix);
         const std::string suffix = escape_regexp_string(part.suffix);
         if (single) {
-            r += "(?:" + prefix + "(" + value + ")" + suffix + ")" + std::string(mod);
+            append(r, {"(?:", prefix, "(", value, ")", suffix, ")", mod});
             continue;
         }
-        r += "(?:" + prefix + "((?:" + value + ")(?:" + suffix + prefix + "(?:" + value + "))*)" +
-             suffix + ")";
+        append(r, {"(?:", prefix, "((?:", value, ")(?:", suffix, prefix, "(?:", value, "))*)",
+                   suffix, ")"});
         if (part.modifier == Modifier::ZeroOrMore) r += "?";
     }
     r += "$";
@@ -269,7 +278,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const ParseO
             if (part.modifier == Modifier::None)
                 r += escape_pattern_string(part.value);
             else
-                r += "{" + escape_pattern_string(part.value) + "}" + std::string(mod);
+                append(r, {"{", escape_pattern_string(part.value), "}", mod});
             continue;
         }
         const bool custom_name = !starts_with_digit(part.name);
@@ -293,18 +302,18 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const ParseO
 
         if (needs_grouping) r += "{";
         r += escape_pattern_string(part.prefix);
-        if (custom_name) r += ":" + part.name;
+        if (custom_name) append(r, {":", part.name});
         if (part.type == PartType::Regexp) {
-            r += "(" + part.value + ")";
+            append(r, {"(", part.value, ")"});
         } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-            r += "(" + segment + ")";
+            append(r, {"(", segment, ")"});
         } else if (part.type == PartType::FullWildcard) {
             if (!custom_name &&
                 (!previous || previous->type == PartType::FixedText ||
                  previous->modifier != Modifier::None || needs_grouping || !part.prefix.empty()))
                 r += "*";
             else
-                r += "(" + std::string(full_wildcard_regexp) + ")";
+                append(r, {"(", full_wildcard_regexp, ")"});
         }
         if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&
             is_valid_name_code_point(decode_at(part.suffix, 0).value, false))
