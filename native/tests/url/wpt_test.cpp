@@ -1,32 +1,33 @@
 // Conformance with the web-platform-tests URL data: every case of urltestdata.json and
 // toascii.json, the IDNA cases of IdnaTestV2.json and the UTF-8 rows of percent-encoding.json.
+// Every case of urltestdata.json must pass; host cases may only be skipped for the Unicode
+// versions listed below.
 
 #include "url/url.h"
 #include "wpt_data.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::url {
-namespace {
-
-using test::EncodingCase;
-using test::HostCase;
-using test::UrlCase;
-
-}  // namespace
 
 namespace test {
 // Readable parameters in test failures.
 void PrintTo(const UrlCase& c, std::ostream* out) { *out << "input \"" << c.input << "\""; }
 void PrintTo(const HostCase& c, std::ostream* out) { *out << "host \"" << c.input << "\""; }
 void PrintTo(const EncodingCase& c, std::ostream* out) { *out << "text \"" << c.input << "\""; }
-}  // namespace test
+} // namespace test
 
 namespace {
+
+using test::EncodingCase;
+using test::HostCase;
+using test::UrlCase;
 
 // Hosts whose processing changed after Unicode 15.0, the version of this platform's ICU 72:
 // a case with a valid expected host that holds one of these code points needs the newer
@@ -115,12 +116,7 @@ class UrlTestData : public testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlTestData, MatchesExpectedGetters) {
     const UrlCase& c = GetParam();
-    const std::string problem = mismatch(c);
-    if (const UnicodeGap* gap = unicode_gap(c.input, !c.failure)) {
-        EXPECT_FALSE(problem.empty()) << "listed as a known gap but passes now: " << c.input;
-        GTEST_SKIP() << gap->reason;
-    }
-    EXPECT_EQ(problem, "") << "input \"" << c.input << "\" base \"" << c.base.value_or("(none)") << "\"";
+    EXPECT_EQ(mismatch(c), "") << "input \"" << c.input << "\" base \"" << c.base.value_or("(none)") << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(test::load_url_cases()),
