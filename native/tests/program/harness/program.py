@@ -186,6 +186,8 @@ class ProgramTest(unittest.TestCase):
     store = True
 
     def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("program tests need root for their private namespace (unshare)")
         self.sb = Sandbox(window_manager=self.window_manager, notifications=self.notifications)
         self.sb.start()
         self.addCleanup(self.sb.close)
