@@ -70,6 +70,8 @@ class Navigation(ProgramTest):
         self.assertEqual(self.sb.urls_opened(), opened)
         loads = [pr["path"] for pr in self.sb.probes(ev="load")]
         self.assertEqual(loads, ["/workspace"] + ([loaded_path] if effect == LOAD else []))
+        if effect == STAY:
+            self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
         self.assertEqual(self.sb.requests(host="other.test"), [])
         self.assertEqual(self.sb.requests(host="sub.store.test"), [])
         self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no second window")
