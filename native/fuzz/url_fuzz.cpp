@@ -33,7 +33,9 @@ void exercise(const Url& url, std::string_view input, bool reparses) {
         check(again->href() == href, "href does not reparse to itself", href);
     }
     check(href.starts_with(url.protocol()), "href does not start with the protocol", input);
-    check(url.host_text() == url.hostname() + (url.port ? ":" + url.port_text() : ""), "host is not hostname:port", input);
+    std::string host = url.hostname();
+    if (url.port) host.append(":").append(url.port_text());
+    check(url.host_text() == host, "host is not hostname:port", input);
     check(url.search().empty() || url.search().front() == '?', "search without \"?\"", input);
     check(url.hash().empty() || url.hash().front() == '#', "hash without \"#\"", input);
     const Origin origin = url.origin();

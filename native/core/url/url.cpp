@@ -58,7 +58,7 @@ class Parser {
 public:
     Parser(std::string_view input, const Url* base, Url& url, std::optional<State> state_override)
         : input_(input), base_(base), url_(url), override_(state_override),
-          state_(state_override.value_or(State::SchemeStart)) {}
+          state_(state_override.value_or(State::SchemeStart)), special_(url.is_special()) {}
 
     Status run();
 
@@ -69,13 +69,18 @@ private:
     }
     std::string_view remaining() const { return input_.substr(static_cast<std::size_t>(pointer_ + 1)); }
     std::string_view from_pointer() const { return input_.substr(static_cast<std::size_t>(pointer_)); }
-    bool special() const { return url_.is_special(); }
+    bool special() const { return special_; }
+    void set_scheme(std::string scheme) {
+        url_.scheme = std::move(scheme);
+        special_ = url_.is_special();
+    }
 
     std::string_view input_;
     const Url* base_;
     Url& url_;
     std::optional<State> override_;
     State state_;
+    bool special_;  // whether url_'s scheme is special, kept as the scheme changes
     std::ptrdiff_t pointer_ = 0;
     std::string buffer_;
     bool at_sign_seen_ = false;
@@ -109,7 +114,7 @@ Status Parser::run() {
                     if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return {};
                     if (url_.scheme == "file" && url_.host && std::holds_alternative<EmptyHost>(*url_.host)) return {};
                 }
-                url_.scheme = std::move(buffer_);
+                set_scheme(std::move(buffer_));
                 buffer_.clear();
                 if (override_) {
                     if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
@@ -140,7 +145,7 @@ Status Parser::run() {
         case State::NoScheme:
             if (!base_ || (base_->has_opaque_path() && c != '#')) return fail("relative URL without a base");
             if (base_->has_opaque_path() && c == '#') {
-                url_.scheme = base_->scheme;
+                set_scheme(base_->scheme);
                 url_.path = base_->path;
                 url_.query = base_->query;
                 url_.fragment = std::string();
@@ -174,7 +179,7 @@ Status Parser::run() {
             break;
 
         case State::Relative:
-            url_.scheme = base_->scheme;
+            set_scheme(base_->scheme);
             if (c == '/' || (special() && c == '\\')) {
                 state_ = State::RelativeSlash;
             } else {
@@ -307,7 +312,7 @@ Status Parser::run() {
             break;
 
         case State::File:
-            url_.scheme = "file";
+            set_scheme("file");
             url_.host = EmptyHost{};
             if (c == '/' || c == '\\') {
                 state_ = State::FileSlash;

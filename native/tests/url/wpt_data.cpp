@@ -139,7 +139,7 @@ std::vector<EncodingCase> load_encoding_cases() {
 }
 
 std::string case_name(std::size_t index, const std::string& input) {
-    std::string name = "n" + std::to_string(index);
+    std::string name = std::string("n").append(std::to_string(index));
     std::string letters;
     for (char c : input) {
         if (std::isalnum(static_cast<unsigned char>(c))) letters.push_back(c);
