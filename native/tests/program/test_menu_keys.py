@@ -1,14 +1,14 @@
 """The menu in the real window, seen as a user sees it: shortcuts typed in a store page's field,
 the saved catalog and its reload as the window shows them, the scanner item chosen with the
-mouse after a start in scanner mode, the About box's text, and Quit."""
+mouse after a start in scanner mode, the About box's text, the developer entry, and Quit."""
 
 import json
 import re
 import unittest
 from pathlib import Path
 
-from harness.menu_support import (close_menus, dark_pixels, differing_pixels, message_dialog,
-                                  open_menu, page_text, picture)
+from harness.menu_support import (catalog_rows, close_menus, dark_pixels, differing_pixels,
+                                  message_dialog, open_menu, page_text, picture, seed_data_file)
 from harness.program import ProgramTest, wait_until
 
 ROOT = Path(__file__).resolve().parents[3]
@@ -42,8 +42,11 @@ class ShortcutsInAField(ProgramTest):
             wait_until(f"{path} after {keys}",
                        lambda: len(self.sb.probes(ev="load", path=path)) > loads)
         self.assertEqual(self.documents(), ["/workspace"] + [path for _, path in GO_KEYS])
+        # A key without Ctrl does reach the page; the shortcuts' keys never did.
+        self.sb.x.key(wid, "x")
+        self.sb.wait_probe("the plain key in the page", ev="key", key="x")
         seen = {probe["key"] for probe in self.sb.probes(ev="key")}
-        self.assertLessEqual(seen, MODIFIERS, "the accelerated keys stay out of the page")
+        self.assertLessEqual(seen, MODIFIERS | {"x"}, "the shortcuts' keys stay out of the page")
 
 
 SAVED = {"at": "2026-03-04T14:05:00Z", "items": [
@@ -54,34 +57,27 @@ SAVED = {"at": "2026-03-04T14:05:00Z", "items": [
 ROWS = ["P7B-1\tPixel 7 battery\t$29.99\t3", "UCP-1\tUSB-C port — Black\t$4.50\t12"]
 
 
-def table_rows(text):
-    return [line.strip() for line in text.splitlines()
-            if "\t" in line and not line.startswith("SKU")]
-
-
 class SavedCatalogView(ProgramTest):
 
     def test_saved_catalog_shows_the_saved_parts_and_reload_keeps_to_it(self):
-        data = self.sb.root / "data" / "tech.velmora.desktop"
-        data.mkdir(parents=True)
-        (data / "saved.json").write_text(json.dumps(SAVED), encoding="utf-8")
+        seed_data_file(self.sb, "saved.json", json.dumps(SAVED))
         p, wid = self.started()
         documents, probes = self.documents(), len(self.sb.requests(path="/robots.txt"))
 
         self.sb.x.key(wid, "ctrl+shift+o")
         text = page_text(self.sb, wid, until=lambda t: "Saved catalog" in t,
                          what="the saved catalog")
-        self.assertEqual(table_rows(text), ROWS)
+        self.assertEqual(catalog_rows(text), ROWS)
         self.assertNotIn("Connecting to Velmora", text)
 
         # A search for nothing empties the table; a reload starts the page afresh.
         self.sb.x.key(wid, "Tab", "z", "z", "z")   # the search field, first on the page
-        filtered = page_text(self.sb, wid, until=lambda t: not table_rows(t),
+        filtered = page_text(self.sb, wid, until=lambda t: not catalog_rows(t),
                              what="the search to empty the table")
         self.assertIn("Saved catalog", filtered)
         self.sb.x.key(wid, "ctrl+r")
-        again = page_text(self.sb, wid, until=table_rows, what="the reloaded catalog")
-        self.assertEqual(table_rows(again), ROWS)
+        again = page_text(self.sb, wid, until=catalog_rows, what="the reloaded catalog")
+        self.assertEqual(catalog_rows(again), ROWS)
         self.assertEqual(self.documents(), documents, "no store page was loaded")
         self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes,
                          "the reloaded page is the saved catalog again, which does not probe")
@@ -118,15 +114,15 @@ class ScannerItemByMouse(ProgramTest):
         i = self.sb.x.info(menu)
         self.sb.run(["xdotool", "mousemove", "--sync", str(i["x"] + i["width"] // 3),
                      str(i["y"] + i["height"] // 2), "click", "1"])
+        # Away again, so that no picture shows the item lit by the pointer.
+        self.sb.run(["xdotool", "mousemove", "0", "0"])
 
     def settings(self, p):
         path = p.data_dir() / "settings.json"
         return json.loads(path.read_text()) if path.exists() else None
 
     def test_a_start_in_scanner_mode_shows_the_mark_and_a_click_switches_it(self):
-        data = self.sb.root / "data" / "tech.velmora.desktop"
-        data.mkdir(parents=True)
-        (data / "settings.json").write_text('{"scanner":true}')
+        seed_data_file(self.sb, "settings.json", '{"scanner":true}')
         self.sb.page("store.test", "/workspace", PILL_PAGE)
         p = self.program()
         wid = p.window()
@@ -191,6 +187,19 @@ class AboutBox(ProgramTest):
         self.assertEqual(self.sb.x.size(box), self.sb.x.size(reference))
         self.assertEqual(differing_pixels(self.sb, *shots), 0,
                          "the About box differs from a box with the expected lines")
+
+
+class DeveloperEntry(ProgramTest):
+
+    def test_the_developer_entry_opens_the_portfolio_in_the_browser(self):
+        portfolio = json.loads((ROOT / "packages/ui/brand/developer.json").read_text())["portfolio"]
+        p, wid = self.started()
+        documents = self.documents()
+        self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Down", "Return")   # Help, last item
+        wait_until("the default handler", self.sb.urls_opened)
+        self.settle()
+        self.assertEqual(self.sb.urls_opened(), [portfolio])
+        self.assertEqual(self.documents(), documents, "the window stays where it was")
 
 
 class Quit(ProgramTest):

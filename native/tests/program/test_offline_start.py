@@ -5,7 +5,7 @@ import json
 import time
 import unittest
 
-from harness.menu_support import page_text, silent_store
+from harness.menu_support import catalog_rows, page_text, seed_data_file, silent_store
 from harness.program import ProgramTest
 
 SAVED = {
@@ -33,17 +33,11 @@ def lines(text):
     return [line.strip() for line in text.splitlines() if line.strip()]
 
 
-def table_rows(text):
-    return [line for line in lines(text) if "\t" in line and not line.startswith("SKU")]
-
-
 class StoreDown(ProgramTest):
     store = False
 
     def seeded(self):
-        data = self.sb.root / "data" / "tech.velmora.desktop"
-        data.mkdir(parents=True)
-        (data / "saved.json").write_text(json.dumps(SAVED), encoding="utf-8")
+        seed_data_file(self.sb, "saved.json", json.dumps(SAVED))
 
     def shown(self):
         p = self.program(TZ="UTC")
@@ -57,9 +51,9 @@ class StoreDown(ProgramTest):
         p, wid, text = self.shown()
         self.assertNotIn("Connecting to Velmora", text)
         self.assertIn(ONLINE_NOTE, lines(text))
-        self.assertEqual(table_rows(text), ROWS)
+        self.assertEqual(catalog_rows(text), ROWS)
         self.assertNotIn("Nothing saved yet", text)
-        # Nothing was sent anywhere but the failed probe, and the file was only read.
+        # Showing the catalog only reads the file.
         self.assertEqual(json.loads((p.data_dir() / "saved.json").read_text()), SAVED)
 
     def test_offline_the_note_says_so_with_the_time_of_the_last_save(self):
@@ -67,11 +61,11 @@ class StoreDown(ProgramTest):
         self.sb.set_online(False)
         p, wid, text = self.shown()
         self.assertIn(OFFLINE_NOTE, lines(text))
-        self.assertEqual(table_rows(text), ROWS)
+        self.assertEqual(catalog_rows(text), ROWS)
 
     def test_with_nothing_saved_the_catalog_says_so(self):
         p, wid, text = self.shown()
-        self.assertEqual(table_rows(text), [])
+        self.assertEqual(catalog_rows(text), [])
         self.assertIn("SKU\tPart\tBase price\tStock then", lines(text))
         self.assertIn("Nothing saved yet. Product pages you open while online are saved here "
                       "for when the network is down.", lines(text))
@@ -89,7 +83,7 @@ class StoreDown(ProgramTest):
         text = page_text(self.sb, wid, until=lambda t: "Saved catalog" in t,
                          what="the saved catalog after the probe gave up", timeout=30)
         self.assertGreaterEqual(time.monotonic() - started, 3.0)
-        self.assertEqual(table_rows(text), ROWS)
+        self.assertEqual(catalog_rows(text), ROWS)
 
 
 WORKSPACE = """<!doctype html><meta charset="utf-8"><title>workspace</title>

@@ -6,6 +6,7 @@ import json
 import time
 from pathlib import Path
 
+from .program import DATA_DIR_NAME
 from .sandbox import PYTHON, wait_until
 
 # Small GTK programs run inside the sandbox, on its display.
@@ -56,7 +57,10 @@ def page_text(sb, wid, until=lambda text: True, what="the page's text", timeout=
 
     def copied():
         sb.run([PYTHON, "-c", _CLEAR_CLIPBOARD])
-        sb.x.click(wid, width - 20, height - 20)
+        sb.x.activate(wid)
+        # Without --sync, which would wait for a move when the pointer is there already.
+        sb.run(["xdotool", "mousemove", "--window", str(wid), str(width - 20), str(height - 20),
+                "click", "1"])
         sb.x.key(wid, "ctrl+a", "ctrl+c")
         try:
             text = wait_until("the copied text", lambda: clipboard_text(sb), timeout=3)
@@ -69,6 +73,20 @@ def page_text(sb, wid, until=lambda text: True, what="the page's text", timeout=
         return wait_until(what, copied, timeout=timeout, interval=0.5)
     except AssertionError as e:
         raise AssertionError(f"{e}; the page last read {last[0]!r}") from None
+
+
+def catalog_rows(text):
+    """The rows of the saved catalog's table in a copied page, one text per row, its cells
+    joined by tabs; the header row left out."""
+    return [line.strip() for line in text.splitlines()
+            if "\t" in line and not line.startswith("SKU")]
+
+
+def seed_data_file(sb, name, text):
+    """Puts a file in the program's data directory before the program starts."""
+    data = sb.root / "data" / DATA_DIR_NAME
+    data.mkdir(parents=True, exist_ok=True)
+    (data / name).write_text(text, encoding="utf-8")
 
 
 def popups(sb, pid):
