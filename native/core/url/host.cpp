@@ -291,9 +291,11 @@ Result<Host> parse_host(std::string_view input, bool is_opaque) {
         return Host{OpaqueHost{percent_encode(input, EncodeSet::C0Control)}};
     }
     if (input.empty()) return fail("host is empty");
-    std::string decoded = percent_decode(input);
-    if (!is_valid_utf8(decoded)) decoded = replace_invalid_utf8(decoded);
-    auto ascii = domain_to_ascii(decoded, false);
+    std::string decoded;
+    std::string_view domain = input;
+    if (domain.find('%') != std::string_view::npos) domain = decoded = percent_decode(domain);
+    if (!is_valid_utf8(domain)) domain = decoded = replace_invalid_utf8(domain);
+    auto ascii = domain_to_ascii(domain, false);
     if (!ascii) return fail(std::move(ascii.error()));
     if (ends_in_a_number(*ascii)) {
         auto address = parse_ipv4(*ascii);

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace velmora::url {
 namespace {
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HostFailure{"ipv6_two_compressions", "[1::2::3]"}, HostFailure{"ipv6_too_long", "[1:2:3:4:5:6:7:8:9]"},
                     HostFailure{"forbidden_code_point", "a<b"}, HostFailure{"percent_encoded_space", "a%20b"},
                     HostFailure{"soft_hyphen_only", "\xC2\xAD"}, HostFailure{"bidi_rule", "\xD9\x8A" "a"},
-                    HostFailure{"replacement_character", "\xEF\xBF\xBD.test"}),
+                    HostFailure{"replacement_character", "\xEF\xBF\xBD.test"},
+                    HostFailure{"invalid_utf8", "st\xFFore.test"}, HostFailure{"decodes_to_invalid_utf8", "st%C3ore.test"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Input is UTF-8; ill-formed bytes become U+FFFD (percent-encoded: %EF%BF%BD) as the
