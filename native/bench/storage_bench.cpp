@@ -2,8 +2,9 @@
 // the worst-case catalog (300 products of 60 variants, every text at its limit, with non-ASCII
 // and escaped characters) and a typical one (300 products of 3 variants), beside the floors in
 // the same run: the disk's share of a save (write the temporary file, fsync, rename, read the
-// file back) and of a read (read the file, parse it with simdjson). Then the peak memory a save
-// allocates, counted by the allocation functions below. Prints the ratios at the end.
+// file back; again with the directory's fsync, as the save does) and of a read (read the file,
+// parse it with simdjson). Then the peak memory a save allocates, counted by the allocation
+// functions below. Prints the ratios at the end.
 // read_json is the read behind cached_products (read_saved_json); read_records, the catalog
 // as records (read_saved), is shown for information.
 
@@ -192,9 +193,10 @@ void save(benchmark::State& state, const Shape& shape) {
     state.counters["file_bytes"] = static_cast<double>(f.after.size());
 }
 
-// What any save must do at the least: the same bytes through the temporary file, forced to the
-// disk and renamed, and the old file read.
-void disk_floor(benchmark::State& state, const Shape& shape) {
+// What any save must do at the least: read the old file, and the same bytes through the
+// temporary file, forced to the disk and renamed; `sync_dir` adds the directory's fsync that
+// makes the rename itself durable, as the save does.
+void disk_floor(benchmark::State& state, const Shape& shape, bool sync_dir) {
     Fixture& f = fixture(shape);
     const auto file = f.dir / "floor.json", temporary = f.dir / "floor.tmp";
     if (!replace_file(file, f.initial)) std::abort();
@@ -206,6 +208,11 @@ void disk_floor(benchmark::State& state, const Shape& shape) {
             ::write(fd, f.after.data(), f.after.size()) != static_cast<ssize_t>(f.after.size()) ||
             ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0)
             state.SkipWithError("disk floor failed");
+        if (sync_dir) {
+            const int dir = ::open(f.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+                state.SkipWithError("directory sync failed");
+        }
     }
 }
 
@@ -281,7 +288,8 @@ int main(int argc, char** argv) {
     for (const Shape* shape : {&worst, &typical}) {
         const std::string n = shape->name;
         benchmark::RegisterBenchmark(("save/" + n).c_str(), save, *shape);
-        benchmark::RegisterBenchmark(("disk_floor/" + n).c_str(), disk_floor, *shape);
+        benchmark::RegisterBenchmark(("disk_floor/" + n).c_str(), disk_floor, *shape, false);
+        benchmark::RegisterBenchmark(("durable_floor/" + n).c_str(), disk_floor, *shape, true);
         benchmark::RegisterBenchmark(("read_json/" + n).c_str(), read_json, *shape);
         benchmark::RegisterBenchmark(("read_records/" + n).c_str(), read_records, *shape);
         benchmark::RegisterBenchmark(("read_floor/" + n).c_str(), read_floor, *shape);
@@ -297,6 +305,7 @@ int main(int argc, char** argv) {
     std::printf("\nRatios of medians in this run:\n");
     for (const std::string n : {"worst", "typical"}) {
         print_ratio(collector, "save/" + n, "disk_floor/" + n, n == "worst" ? 1.5 : 2.0);
+        print_ratio(collector, "save/" + n, "durable_floor/" + n, 0);
         print_ratio(collector, "read_json/" + n, "read_floor/" + n, 1.5);
         print_ratio(collector, "read_records/" + n, "read_floor/" + n, 0); // read_saved, records
     }
