@@ -3,15 +3,19 @@ the saved catalog and its reload as the window shows them, the scanner item chos
 mouse after a start in scanner mode, the About box's text, the developer entry, and Quit."""
 
 import json
+import os
 import re
 import unittest
 from pathlib import Path
+from urllib.parse import urlsplit
 
 from harness.menu_support import (catalog_rows, close_menus, dark_pixels, differing_pixels,
                                   message_dialog, open_menu, page_text, picture, seed_data_file)
 from harness.program import ProgramTest, wait_until
 
 ROOT = Path(__file__).resolve().parents[3]
+SITE = os.environ.get("VELMORA_SITE", "https://store.test")
+DEVELOPER = json.loads((ROOT / "packages/ui/brand/developer.json").read_text(encoding="utf-8"))
 
 # A store page whose search field has the focus; it reports every key it is given.
 FIELD_PAGE = """<!doctype html><meta charset="utf-8"><title>field</title>
@@ -154,13 +158,11 @@ def constant(header, name):
 class AboutBox(ProgramTest):
 
     def test_the_about_box_shows_the_identity_lines_and_no_credits(self):
-        developer = json.loads((ROOT / "packages/ui/brand/developer.json").read_text())
-        site = "https://store.test"
         lines = [
             "Name: Velmora",
             "Version: " + constant("native/core/config/identity.h", "VERSION_TEXT"),
-            f"Authors: {developer['name']} ({developer['title']})",
-            f"Website: store.test {site}",
+            f"Authors: {DEVELOPER['name']} ({DEVELOPER['title']})",
+            f"Website: {urlsplit(SITE).hostname} {SITE}",
             "",
             constant("native/core/menu/menu_model.h", "TAGLINE"),
             "",
@@ -174,7 +176,7 @@ class AboutBox(ProgramTest):
                       self.sb.x.props(box).get("WM_TRANSIENT_FOR(WINDOW)", ""))
         self.assertNotIn("_NET_WM_STATE_MODAL", self.sb.x.net_wm_state(box))
 
-        # The same toolkit draws a message dialog with just these lines and one OK button;
+        # The same toolkit draws an information box with just these lines and one OK button;
         # the program's box must look exactly like it.
         reference = message_dialog(self.sb, "Expected About box", "\n".join(lines))
         self.sb.run(["xdotool", "mousemove", "0", "0"])
@@ -192,13 +194,12 @@ class AboutBox(ProgramTest):
 class DeveloperEntry(ProgramTest):
 
     def test_the_developer_entry_opens_the_portfolio_in_the_browser(self):
-        portfolio = json.loads((ROOT / "packages/ui/brand/developer.json").read_text())["portfolio"]
         p, wid = self.started()
         documents = self.documents()
         self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Down", "Return")   # Help, last item
         wait_until("the default handler", self.sb.urls_opened)
         self.settle()
-        self.assertEqual(self.sb.urls_opened(), [portfolio])
+        self.assertEqual(self.sb.urls_opened(), [DEVELOPER["portfolio"]])
         self.assertEqual(self.documents(), documents, "the window stays where it was")
 
 
