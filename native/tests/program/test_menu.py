@@ -95,7 +95,7 @@ class ScannerMode(ProgramTest):
         time.sleep(0.3)
         path = self.sb.root / f"{name}.png"
         self.sb.run(["import", "-window", str(popup), str(path)])
-        self.sb.x._out("xdotool", "key", "Escape", "Escape")
+        self.sb.x.press("Escape", "Escape")
         wait_until("the menu to close", lambda: all(
             "POPUP_MENU" not in self.sb.x.props(w).get("_NET_WM_WINDOW_TYPE(ATOM)", "")
             for w in self.sb.x.windows(p.pid)))

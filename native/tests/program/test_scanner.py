@@ -35,8 +35,7 @@ class ScannerBurst(ProgramTest):
     def scan(self, wid):
         """Types the code as a scanner does: characters a few milliseconds apart, then Enter."""
         self.sb.x.activate(wid)
-        self.sb.x._out("xdotool", "type", "--delay", "5", CODE)
-        self.sb.x._out("xdotool", "key", "Return")
+        self.sb.x.type(CODE, delay_ms=5, then_key="Return")
 
     def page_saw(self):
         """The characters the page saw, sorted: beacons may arrive in any order."""

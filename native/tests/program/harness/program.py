@@ -36,7 +36,6 @@ class Program:
         self.proc = None
 
     def start(self, **env):
-        self.out = self.sb.logs / f"{self.name}.out"
         self.err = self.sb.logs / f"{self.name}.err"
         self.proc = self.sb.spawn([self.binary], env=self.sb.env(**env), group=True,
                                   log=self.name)
@@ -152,9 +151,21 @@ class X:
     def key(self, wid, *keys):
         """Focuses the window and types the key combinations, as a user's keyboard would."""
         self.activate(wid)
+        self.press(*keys)
+
+    def press(self, *keys):
+        """Types the key combinations into whatever has the keyboard focus."""
         for k in keys:
             self._out("xdotool", "key", "--clearmodifiers", k)
             time.sleep(0.15)
+
+    KEYSYMS = {"-": "minus", ".": "period", "_": "underscore", " ": "space"}
+
+    def type(self, text, delay_ms, then_key=None):
+        """Types the text, and then the key, with this many milliseconds between the key
+        presses, in one xdotool run (as a keyboard-wedge scanner does)."""
+        keys = [self.KEYSYMS.get(c, c) for c in text] + ([then_key] if then_key else [])
+        self._out("xdotool", "key", "--delay", str(delay_ms), *keys)
 
     def click(self, wid, x, y):
         """A real click at (x, y) inside the window's client area."""
@@ -172,9 +183,8 @@ class X:
         self._out("xdotool", "windowsize", str(wid), str(width), str(height))
 
     def close(self, wid):
-        """Closes the window as its close button would (WM_DELETE_WINDOW through the WM)."""
-        self._out("xdotool", "windowactivate", "--sync", str(wid))
-        self._out("xdotool", "key", "--clearmodifiers", "alt+F4")
+        """Closes the window as its close button would: the window manager's Alt+F4."""
+        self.key(wid, "alt+F4")
 
 
 class ProgramTest(unittest.TestCase):
