@@ -4,6 +4,8 @@
 #include "storage_support.h"
 
 #include <cstring>
+#include <set>
+#include <thread>
 
 namespace velmora {
 namespace {
@@ -250,6 +252,35 @@ TEST(SaveProducts, FailedRenameLeavesTheNewContentInTheTemporaryFile) {
     ASSERT_TRUE(save_products(dir.path(), lock, products({"b"}), "T2"));
     EXPECT_EQ(read_saved(dir.path(), lock), catalog("T2", products({"b"})));
     EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+}
+
+// Saves from several threads under one lock lose nothing: each reads what the one before
+// wrote. Without the lock, reads and writes interleave and products go missing.
+TEST(SaveProducts, ConcurrentSavesUnderTheLockLoseNoProduct) {
+    TempDir dir;
+    std::mutex lock;
+    constexpr int threads = 6, saves = 8;
+    std::vector<std::thread> savers;
+    std::vector<std::string> errors(threads);
+    for (int t = 0; t < threads; ++t) {
+        savers.emplace_back([&, t] {
+            for (int i = 0; i < saves; ++i) {
+                const Status result = save_products(
+                    dir.path(), lock, products({"t" + std::to_string(t) + "-" + std::to_string(i)}),
+                    "T");
+                if (!result) errors[static_cast<std::size_t>(t)] = result.error();
+                (void)read_saved_json(dir.path(), lock);
+            }
+        });
+    }
+    for (auto& saver : savers)
+        saver.join();
+    for (const auto& error : errors)
+        EXPECT_EQ(error, "");
+    std::set<std::string> slugs;
+    for (const Product& p : read_saved(dir.path(), lock).items)
+        slugs.insert(p.slug);
+    EXPECT_EQ(slugs.size(), static_cast<std::size_t>(threads * saves));
 }
 
 } // namespace
