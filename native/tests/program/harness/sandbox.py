@@ -1,6 +1,7 @@
 """A private world for one program test: network and mount namespace, display, session bus,
 recorders, fresh per-user directories. Everything started here is stopped by its process id."""
 
+import ctypes
 import json
 import os
 import shutil
@@ -16,6 +17,13 @@ HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"   # Debian's, which has python3-gi
 HOSTS = ("store.test", "sub.store.test", "other.test")
 SCREEN = (1920, 1080)
+
+
+def _die_with_parent():
+    """Runs in a child before exec: the kernel sends it SIGTERM should the test process die
+    without cleaning up (a killed test run), so nothing is left behind."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def wait_until(what, check, timeout=20.0, interval=0.1):
@@ -144,7 +152,8 @@ class Sandbox:
         ])
         self.holder = subprocess.Popen(
             ["unshare", "--mount", "--net", "--propagation", "private", "sh", "-c", setup],
-            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True, text=True)
+            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True, text=True,
+            preexec_fn=_die_with_parent)
         if self.holder.stdout.readline().strip() != "ready":
             raise RuntimeError("the private namespace could not be set up")
         self._procs.append(self.holder)
@@ -251,7 +260,8 @@ class Sandbox:
                 self._inside(argv), env=env or self.env(), stdin=subprocess.DEVNULL,
                 stdout=stdout or files[0] or subprocess.DEVNULL,
                 stderr=files[1] or subprocess.DEVNULL,
-                text=(stdout == subprocess.PIPE) or None, start_new_session=group, **kw)
+                text=(stdout == subprocess.PIPE) or None, start_new_session=group,
+                preexec_fn=_die_with_parent, **kw)
         finally:
             for f in files:
                 if f:
