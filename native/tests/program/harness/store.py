@@ -141,8 +141,7 @@ class Handler(BaseHTTPRequestHandler):
             return 204, "text/plain", b""
         if name == "notices" and self.command == "GET":
             answer = load(state / "notices.json", {"data": [], "latest": 0})
-            if "status" in answer:
-                return js({}, answer["status"])
+            # Past the latest notice nothing is new.
             if query.get("after") == str(answer.get("latest")):
                 answer = {"data": [], "latest": answer.get("latest")}
             return js(answer)
