@@ -12,6 +12,7 @@ everything it started.
 
 import argparse
 import os
+import signal
 import sys
 import time
 from pathlib import Path
@@ -63,6 +64,8 @@ def main():
     ap.add_argument("--screenshot", default="velmora.png")
     args = ap.parse_args()
 
+    # A terminated demo still stops what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     display = host_display()
     if display is None:
         print("run: no display (DISPLAY and WAYLAND_DISPLAY are unset); starting Velmora on a "
