@@ -5,10 +5,17 @@ import unittest
 
 from harness.program import ProgramTest, wait_until
 
-STAY, LOAD = "stays", "loads"
+STAY, LOAD, LEAVE = "stays", "loads", "leaves"
 
-# name: (element on the store page, what the window does, addresses handed to the handler,
-#        path of the store page that loads in the window)
+# A link to a blob: document made by the store page; the document reports its own load.
+BLOB_LINK = """<a id="t">blob</a><script>
+document.getElementById('t').href = URL.createObjectURL(new Blob([
+  '<script>fetch("https://store.test/__probe?ev=load&top=true&path=blob")</' + 'script>'],
+  { type: 'text/html' }));
+</script>"""
+
+# name: (element on the store page that the test clicks, what the window does then,
+#        addresses handed to the default handler, path of the page that loads in the window)
 CASES = {
     "store_link_loads_in_the_window":
         ('<a id="t" href="/cart">cart</a>', LOAD, [], "/cart"),
@@ -29,6 +36,14 @@ CASES = {
          ["mailto:parts@store.test?subject=Order%2012"], None),
     "tel_goes_to_the_telephony_handler":
         ('<a id="t" href="tel:+15551234567">call</a>', STAY, ["tel:+15551234567"], None),
+    "blob_url_of_the_store_loads_in_the_window":
+        (BLOB_LINK, LOAD, [], "blob"),
+    "about_blank_proceeds":
+        ('<a id="t" href="about:blank">blank</a>', LEAVE, [], None),
+    "about_blank_with_a_fragment_is_cancelled":
+        ('<a id="t" href="about:blank#x">blank</a>', STAY, [], None),
+    "ftp_url_is_cancelled_and_not_handed_on":
+        ('<a id="t" href="ftp://other.test/file">ftp</a>', STAY, [], None),
     "data_url_is_cancelled_and_nothing_opens":
         ('<a id="t" href="data:text/html,&lt;p&gt;x">data</a>', STAY, [], None),
     "blank_target_store_link_loads_in_the_window":
@@ -72,6 +87,8 @@ class Navigation(ProgramTest):
         self.assertEqual(loads, ["/workspace"] + ([loaded_path] if effect == LOAD else []))
         if effect == STAY:
             self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
+        else:
+            self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
         self.assertEqual(self.sb.requests(host="other.test"), [])
         self.assertEqual(self.sb.requests(host="sub.store.test"), [])
         self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no second window")
