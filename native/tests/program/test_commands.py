@@ -77,6 +77,29 @@ class StorePage(ProgramTest):
         self.assertEqual([(n["summary"], n["body"]) for n in self.sb.notifications_seen()],
                          [("Order shipped", "Order 12 is on its way")])
 
+    def test_command_errors_reach_the_page_as_they_are(self):
+        calls = [
+            ("cache_products", ARGS["cache_products"]),
+            ("cache_products", {"items": [PRODUCT] * 21, "at": "2026-03-05T09:00:00Z"}),
+            ("cache_products", {"items": [PRODUCT]}),
+            ("cache_products", {"items": [{k: v for k, v in PRODUCT.items() if k != "category"}],
+                                "at": "2026-03-05T09:00:00Z"}),
+        ]
+        self.sb.page("store.test", "/workspace", command_page(calls))
+        p = self.program()
+        p.window()
+        self.sb.wait_probe("the page's calls", ev="commands-done")
+        got = [(r["outcome"], r.get("value") or r.get("error")) for r in
+               self.sb.probes(ev="command")]
+        self.assertEqual(got[0], ("ok", "null"))
+        self.assertEqual(got[1], ("refused", "too many products"))
+        self.assertEqual(got[2][0], "refused")
+        self.assertRegex(got[2][1], r"\bat\b", "the argument error names the argument")
+        self.assertEqual(got[3][0], "refused")
+        saved = self.data_file(p, "saved.json")
+        self.assertEqual(saved["at"], ARGS["cache_products"]["at"], "nothing else was saved")
+        self.assertEqual(len(saved["items"]), 1)
+
     def test_frames_of_a_store_page_are_refused_every_command(self):
         frame = FRAME % json.dumps(list(ARGS.items()) + [("open_offline", {})])
         self.sb.page("store.test", "/framed", frame)
