@@ -8,6 +8,8 @@ from pathlib import Path
 
 from harness.program import KEEP_DIR, ProgramTest, wait_until
 
+DEVELOPER = json.loads((Path(__file__).resolve().parents[3] / "packages" / "ui" / "brand" /
+                        "developer.json").read_text(encoding="utf-8"))
 GO_KEYS = [("ctrl+1", "/workspace"), ("ctrl+2", "/workspace/scan"),
            ("ctrl+3", "/workspace/requests"), ("ctrl+4", "/cart"),
            ("ctrl+5", "/account/orders"), ("ctrl+f", "/search")]
@@ -28,7 +30,7 @@ addEventListener('load', look);
 </script></body>"""
 
 
-class GoKeys(ProgramTest):
+class GoAndHelp(ProgramTest):
 
     def test_each_go_shortcut_opens_its_store_area(self):
         p, wid = self.started()
@@ -44,6 +46,14 @@ class GoKeys(ProgramTest):
         p, wid = self.started()
         self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Return")   # Help, second item
         self.sb.wait_probe("the scan page", ev="load", path="/workspace/scan", top="true")
+
+    def test_help_developer_entry_opens_the_portfolio_with_the_default_handler(self):
+        p, wid = self.started()
+        for _ in range(2):
+            self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Down", "Return")   # Help, last
+        wait_until("two hand-offs", lambda: len(self.sb.urls_opened()) == 2)
+        self.assertEqual(self.sb.urls_opened(), [DEVELOPER["portfolio"]] * 2)
+        self.assertEqual(len(self.sb.probes(ev="load")), 1, "the window stays where it was")
 
 
 class Reload(ProgramTest):
