@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 #undef FFFD
 
-TEST(InvalidUtf8, InHostFails) {
+TEST(UrlInvalidUtf8, InHostFails) {
     EXPECT_FALSE(parse("https://st\xFFore.test/"));
     EXPECT_FALSE(parse("https://st%FFore.test/"));
 }
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"fragment_encodes", "https://x/#", "a b`", State::Fragment, true, "https://x/#a%20b%60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StateOverride, OpaquePathAppendsToOpaquePath) {
+TEST(UrlStateOverride, OpaquePathAppendsToOpaquePath) {
     auto url = parse("mailto:old");
     ASSERT_TRUE(url);
     url->path = std::string();
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedOverride{"opaque_path_on_segments", "https://x/a", State::OpaquePath}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StateOverride, PathStartNormalisesOntoEmptyPath) {
+TEST(UrlStateOverride, PathStartNormalisesOntoEmptyPath) {
     auto url = parse("https://x/old?q");
     ASSERT_TRUE(url);
     url->path = std::vector<std::string>{};
@@ -259,7 +259,7 @@ TEST(StateOverride, PathStartNormalisesOntoEmptyPath) {
     EXPECT_EQ(url->href(), "https://x/a/c%20d%3Fe?q");
 }
 
-TEST(StateOverride, PathStartOnHostlessNonSpecialUrlGivesEmptySegment) {
+TEST(UrlStateOverride, PathStartOnHostlessNonSpecialUrlGivesEmptySegment) {
     auto url = parse("foo:/a");
     ASSERT_TRUE(url);
     url->path = std::vector<std::string>{};
@@ -293,12 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StrictCase{"joiner_without_context", "a\xE2\x80\x8D" "b.test", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DomainToAscii, MapsUnicode) {
+TEST(UrlDomainToAscii, MapsUnicode) {
     EXPECT_EQ(domain_to_ascii("B\xC3\xBC" "cher.Test"), "xn--bcher-kva.test");
     EXPECT_EQ(domain_to_ascii("fa\xC3\x9F.de"), "xn--fa-hia.de");  // nontransitional: ß stays
 }
 
-TEST(DomainToAscii, OutputLongerThanInput) {
+TEST(UrlDomainToAscii, OutputLongerThanInput) {
     std::string domain, expected;
     for (int i = 0; i < 100; ++i) {
         domain += "\xC3\xBC.";  // 3 bytes become 8
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RelativeCase{"other_scheme", "mailto:sales@store.test", "mailto:sales@store.test"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Parse, FailuresAreValues) {
+TEST(UrlParse, FailuresAreValues) {
     for (const char* input : {"", "/products", "https://", "https://store.test:99999/", "http://[::1/", "https://a b/"}) {
         auto url = parse(input);
         EXPECT_FALSE(url) << input;
@@ -378,13 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"form", EncodeSet::FormUrlencoded, " \"#<>?^`{}/:;=@[\\]|$%&+,!'()~", "*-._"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EncodeSets, FormSerializesSpaceAsPlus) {
+TEST(UrlEncodeSets, FormSerializesSpaceAsPlus) {
     EXPECT_EQ(percent_encode("a b+c", EncodeSet::FormUrlencoded, true), "a+b%2Bc");
     EXPECT_EQ(percent_encode("a b", EncodeSet::FormUrlencoded), "a%20b");
     EXPECT_EQ(percent_encode("\xC3\xBC", EncodeSet::Path), "%C3%BC");
 }
 
-TEST(PercentDecode, DecodesOnlyValidEscapes) {
+TEST(UrlPercentDecode, DecodesOnlyValidEscapes) {
     EXPECT_EQ(percent_decode("%41%2f%zz%4%"), "A/%zz%4%");
     EXPECT_EQ(percent_decode("%C3%BC"), "\xC3\xBC");
 }
