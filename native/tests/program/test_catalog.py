@@ -94,6 +94,7 @@ class OfflineBanner(ProgramTest):
         probes = len(self.sb.requests(path="/robots.txt"))
         self.click_reported(wid, "banner")
         self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        self.wait_catalog_drawn(wid)
         self.settle()
         self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes)
         self.sb.set_online(True)

@@ -122,6 +122,7 @@ class StorePage(ProgramTest):
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        self.wait_catalog_drawn(wid)
         probed = len(self.sb.requests(path="/robots.txt"))
         self.settle()
         self.assertEqual(len(self.sb.requests(path="/robots.txt")), probed,
@@ -157,6 +158,8 @@ class Notifications(ProgramTest):
         self.assertEqual(seen[0]["summary"], "Shipped" + "a" * 113)
         self.assertEqual(seen[0]["body"], "line oneline two " + "😀" * 283)
         self.assertEqual((seen[1]["summary"], seen[1]["body"]), ("", ""))
+        # Only the two texts are given: no icon and no actions.
+        self.assertEqual([(n["icon"], n["actions"]) for n in seen], [("", [])] * 2)
 
 
 class NoNotificationServer(ProgramTest):

@@ -84,6 +84,7 @@ class SavedCatalog(ProgramTest):
         probes = len(self.sb.requests(path="/robots.txt"))
         self.sb.x.key(wid, "ctrl+shift+o")
         self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        self.wait_catalog_drawn(wid)
         self.settle()
         self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes,
                          "the catalog is shown without probing the store")
