@@ -41,7 +41,7 @@ class SavedProducts(ProgramTest):
         self.assertEqual(saved["items"][0]["variants"][0]["sku"], "UCP-1")
         self.assertTrue(saved["at"])
 
-        self.click_reported(wid, "t")   # on the product page: the next part
+        self.click_reported(wid, "t", path="/products/usb-c-port")   # the next part
         wait_until("pixel-7-battery first",
                    lambda: self.saved_slugs(p) == ["pixel-7-battery", "usb-c-port"])
         asked = [r["params"].get("slugs") for r in self.sb.requests(path="/api/desktop/products")]

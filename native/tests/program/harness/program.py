@@ -233,9 +233,11 @@ class ProgramTest(unittest.TestCase):
         self.sb.wait_probe("the workspace page to load", path="/workspace", top="true")
         return p, wid
 
-    def click_reported(self, wid, element_id):
-        """Clicks, with the mouse, the element whose place the page reported (reportTarget)."""
-        target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
+    def click_reported(self, wid, element_id, **match):
+        """Clicks, with the mouse, the element whose place the page reported (reportTarget);
+        keyword arguments pick the report, e.g. by the page's path."""
+        target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id,
+                                    **match)
         # The web view fills the window below the menu bar.
         offset = self.sb.x.size(wid)[1] - int(target["height"])
         self.sb.x.click(wid, int(target["x"]), int(target["y"]) + offset)
