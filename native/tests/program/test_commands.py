@@ -132,7 +132,7 @@ class StorePage(ProgramTest):
         self.sb.x.key(wid, "Tab", "Return")
         wait_until("the retry's probe",
                    lambda: len(self.sb.requests(path="/robots.txt")) > probed)
-        self.sb.wait_probe("the workspace again", ev="commands-done", path="/workspace")
+        wait_until("the workspace again", lambda: self.documents().count("/workspace") == 2)
 
 
 NOTIFY_CALLS = [
