@@ -39,7 +39,7 @@ TEST_P(ParseHost, GivesTypedHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, ParseHost,
+    UrlParser, ParseHost,
     testing::Values(HostCase{"dotted_decimal", "127.0.0.1", false, Ipv4{0x7F000001}},
                     HostCase{"hex_and_short", "0x7f.1", false, Ipv4{0x7F000001}},
                     HostCase{"octal", "0177.0.0.01", false, Ipv4{0x7F000001}},
@@ -68,7 +68,7 @@ TEST_P(ParseHostFails, ReturnsFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, ParseHostFails,
+    UrlParser, ParseHostFails,
     testing::Values(HostFailure{"ipv4_above_32_bits", "4294967296"}, HostFailure{"ipv4_five_parts", "1.2.3.4.5"},
                     HostFailure{"ipv4_part_above_255", "1.256.0.0"}, HostFailure{"ipv4_bad_octal", "08"},
                     HostFailure{"number_label_not_ipv4", "a.0x"}, HostFailure{"ipv6_unclosed", "[::1"},
@@ -93,7 +93,7 @@ TEST_P(InvalidUtf8, IsReplaced) {
 
 #define FFFD "%EF%BF%BD"
 INSTANTIATE_TEST_SUITE_P(
-    Url, InvalidUtf8,
+    UrlParser, InvalidUtf8,
     testing::Values(Utf8Case{"lone_continuation", "https://x/\x80", "https://x/" FFFD},
                     Utf8Case{"truncated_sequence", "https://x/\xE2\x82", "https://x/" FFFD},
                     Utf8Case{"truncated_then_ascii", "https://x/\xE2\x82" "a", "https://x/" FFFD "a"},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 #undef FFFD
 
-TEST(UrlInvalidUtf8, InHostFails) {
+TEST(UrlParserInvalidUtf8, InHostFails) {
     EXPECT_FALSE(parse("https://st\xFFore.test/"));
     EXPECT_FALSE(parse("https://st%FFore.test/"));
 }
@@ -124,7 +124,7 @@ TEST_P(UrlOrigin, Serializes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, UrlOrigin,
+    UrlParser, UrlOrigin,
     testing::Values(OriginCase{"https_default_port", "https://Store.Test:443/p?q#f", "https://store.test"},
                     OriginCase{"http_other_port", "http://store.test:8080/", "http://store.test:8080"},
                     OriginCase{"credentials_dropped", "https://u:p@store.test/", "https://store.test"},
@@ -154,7 +154,7 @@ TEST_P(SameOrigin, ComparesTuples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, SameOrigin,
+    UrlParser, SameOrigin,
     testing::Values(SameOriginCase{"paths_differ", "https://store.test/a", "https://store.test/b?x#y", true},
                     SameOriginCase{"explicit_default_port", "https://store.test:443/", "https://store.test/", true},
                     SameOriginCase{"case_of_host", "https://STORE.test/", "https://store.test/", true},
@@ -193,7 +193,7 @@ TEST_P(StateOverride, ChangesUrlInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, StateOverride,
+    UrlParser, StateOverride,
     testing::Values(
         OverrideCase{"scheme_special_to_special", "http://x:443/", "https:", State::SchemeStart, true, "https://x/"},
         OverrideCase{"scheme_special_to_other_kept", "http://x/", "foo:", State::SchemeStart, true, "http://x/"},
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"fragment_encodes", "https://x/#", "a b`", State::Fragment, true, "https://x/#a%20b%60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlStateOverride, OpaquePathAppendsToOpaquePath) {
+TEST(UrlParserStateOverride, OpaquePathAppendsToOpaquePath) {
     auto url = parse("mailto:old");
     ASSERT_TRUE(url);
     url->path = std::string();
@@ -240,7 +240,7 @@ TEST_P(RefusedStateOverride, FailsWithoutChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, RefusedStateOverride,
+    UrlParser, RefusedStateOverride,
     testing::Values(RefusedOverride{"relative_needs_base", "https://x/", State::Relative},
                     RefusedOverride{"relative_slash_needs_base", "https://x/", State::RelativeSlash},
                     RefusedOverride{"special_relative_needs_base", "https://x/", State::SpecialRelativeOrAuthority},
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedOverride{"opaque_path_on_segments", "https://x/a", State::OpaquePath}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlStateOverride, PathStartNormalisesOntoEmptyPath) {
+TEST(UrlParserStateOverride, PathStartNormalisesOntoEmptyPath) {
     auto url = parse("https://x/old?q");
     ASSERT_TRUE(url);
     url->path = std::vector<std::string>{};
@@ -259,7 +259,7 @@ TEST(UrlStateOverride, PathStartNormalisesOntoEmptyPath) {
     EXPECT_EQ(url->href(), "https://x/a/c%20d%3Fe?q");
 }
 
-TEST(UrlStateOverride, PathStartOnHostlessNonSpecialUrlGivesEmptySegment) {
+TEST(UrlParserStateOverride, PathStartOnHostlessNonSpecialUrlGivesEmptySegment) {
     auto url = parse("foo:/a");
     ASSERT_TRUE(url);
     url->path = std::vector<std::string>{};
@@ -279,7 +279,7 @@ TEST_P(DomainToAscii, ChecksLengthsOnlyWhenStrict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, DomainToAscii,
+    UrlParser, DomainToAscii,
     testing::Values(StrictCase{"plain", "store.test", true, true},
                     StrictCase{"empty_label", "a..test", true, false},
                     StrictCase{"label_of_64", std::string(64, 'a') + ".test", true, false},
@@ -293,12 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StrictCase{"joiner_without_context", "a\xE2\x80\x8D" "b.test", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlDomainToAscii, MapsUnicode) {
+TEST(UrlParserDomainToAscii, MapsUnicode) {
     EXPECT_EQ(domain_to_ascii("B\xC3\xBC" "cher.Test"), "xn--bcher-kva.test");
     EXPECT_EQ(domain_to_ascii("fa\xC3\x9F.de"), "xn--fa-hia.de");  // nontransitional: ß stays
 }
 
-TEST(UrlDomainToAscii, OutputLongerThanInput) {
+TEST(UrlParserDomainToAscii, OutputLongerThanInput) {
     std::string domain, expected;
     for (int i = 0; i < 100; ++i) {
         domain += "\xC3\xBC.";  // 3 bytes become 8
@@ -321,7 +321,7 @@ TEST_P(Relative, ResolvesAgainstStorePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, Relative,
+    UrlParser, Relative,
     testing::Values(RelativeCase{"sibling", "screen-x2", "https://store.test/products/screen-x2"},
                     RelativeCase{"parent", "../cart", "https://store.test/cart"},
                     RelativeCase{"above_root", "../../../cart", "https://store.test/cart"},
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RelativeCase{"other_scheme", "mailto:sales@store.test", "mailto:sales@store.test"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlParse, FailuresAreValues) {
+TEST(UrlParserParse, FailuresAreValues) {
     for (const char* input : {"", "/products", "https://", "https://store.test:99999/", "http://[::1/", "https://a b/"}) {
         auto url = parse(input);
         EXPECT_FALSE(url) << input;
@@ -367,7 +367,7 @@ TEST_P(EncodeSets, EncodeExactlyTheirCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Url, EncodeSets,
+    UrlParser, EncodeSets,
     testing::Values(SetCase{"c0_control", EncodeSet::C0Control, "", " \"#<>`'?^{}/:;=@[\\]|$%&+,!()~"},
                     SetCase{"fragment", EncodeSet::Fragment, " \"<>`", "#'?^{}/:;=@[\\]|$%&+,!()~"},
                     SetCase{"query", EncodeSet::Query, " \"#<>", "`'?^{}/:;=@[\\]|$%&+,!()~"},
@@ -378,13 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"form", EncodeSet::FormUrlencoded, " \"#<>?^`{}/:;=@[\\]|$%&+,!'()~", "*-._"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UrlEncodeSets, FormSerializesSpaceAsPlus) {
+TEST(UrlParserEncodeSets, FormSerializesSpaceAsPlus) {
     EXPECT_EQ(percent_encode("a b+c", EncodeSet::FormUrlencoded, true), "a+b%2Bc");
     EXPECT_EQ(percent_encode("a b", EncodeSet::FormUrlencoded), "a%20b");
     EXPECT_EQ(percent_encode("\xC3\xBC", EncodeSet::Path), "%C3%BC");
 }
 
-TEST(UrlPercentDecode, DecodesOnlyValidEscapes) {
+TEST(UrlParserPercentDecode, DecodesOnlyValidEscapes) {
     EXPECT_EQ(percent_decode("%41%2f%zz%4%"), "A/%zz%4%");
     EXPECT_EQ(percent_decode("%C3%BC"), "\xC3\xBC");
 }
