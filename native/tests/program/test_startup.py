@@ -16,6 +16,11 @@ def page_size(probe):
 
 class FirstStart(ProgramTest):
 
+    def resized_from_1280(self):
+        """The page's report of its first size other than the initial one."""
+        return wait_until("the page to see the resize", lambda: [
+            p for p in self.sb.probes(ev="resize") if p["width"] != "1280"])[-1]
+
     def test_creates_the_data_directory_and_opens_the_start_page_at_its_size(self):
         data_dir = self.sb.root / "data" / "tech.velmora.desktop"
         self.assertFalse(data_dir.exists())
@@ -39,7 +44,7 @@ class FirstStart(ProgramTest):
     def test_window_cannot_be_made_smaller_than_900_by_600(self):
         p, wid = self.started()
         self.sb.x.resize(wid, 400, 300)
-        shrunk = self.sb.wait_probe("the page to see the resize", ev="resize")
+        shrunk = self.resized_from_1280()
         self.assertEqual(page_size(shrunk), (900, 600))
         width, height = self.sb.x.size(wid)
         self.assertEqual(width, 900)
@@ -48,7 +53,7 @@ class FirstStart(ProgramTest):
     def test_no_upper_limit_on_the_size(self):
         p, wid = self.started()
         self.sb.x.resize(wid, 1700, 1000)
-        grown = self.sb.wait_probe("the page to see the resize", ev="resize")
+        grown = self.resized_from_1280()
         self.assertEqual(page_size(grown)[0], 1700)
 
 
