@@ -514,13 +514,14 @@ Status basic_parse(std::string_view input, Url& url, State state_override) {
     // base URL or a parse in progress.
     switch (state_override) {
     case State::SchemeStart:
-    case State::Host:
-    case State::Hostname:
-    case State::Port:
     case State::Query:
     case State::Fragment:
         break;
+    case State::Host:
+    case State::Hostname:
+    case State::Port:
     case State::PathStart:
+        // A URL with an opaque path has no host, port or path segments.
         if (url.has_opaque_path()) return fail("URL has an opaque path");
         break;
     case State::OpaquePath:

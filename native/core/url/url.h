@@ -79,8 +79,9 @@ Result<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // The basic URL parser with a state override: modifies `url` in place. A failure leaves the
 // reason in the error; the Standard's "return" without failure is success. The overrides are
-// those of the URL API and URL patterns: SchemeStart, Host, Hostname, Port, PathStart (not on an
-// opaque path), OpaquePath (only on one), Query and Fragment; any other state fails untouched.
+// those of the URL API and URL patterns: SchemeStart, Host, Hostname, Port and PathStart (not on
+// a URL with an opaque path), OpaquePath (only on one), Query and Fragment; any other state fails
+// and leaves `url` untouched.
 Status basic_parse(std::string_view input, Url& url, State state_override);
 
 // Domain to ASCII (UTS #46 with the Standard's settings), and the host parser.

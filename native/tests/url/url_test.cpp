@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedOverride{"authority", "https://x/", State::Authority},
                     RefusedOverride{"file", "file:///a", State::File},
                     RefusedOverride{"path_start_on_opaque_path", "mailto:a", State::PathStart},
+                    RefusedOverride{"host_on_opaque_path", "mailto:a", State::Host},
+                    RefusedOverride{"hostname_on_opaque_path", "mailto:a", State::Hostname},
+                    RefusedOverride{"port_on_opaque_path", "mailto:a", State::Port},
                     RefusedOverride{"opaque_path_on_segments", "https://x/a", State::OpaquePath}),
     [](const auto& info) { return std::string(info.param.name); });
 
