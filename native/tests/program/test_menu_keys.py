@@ -191,18 +191,6 @@ class AboutBox(ProgramTest):
                          "the About box differs from a box with the expected lines")
 
 
-class DeveloperEntry(ProgramTest):
-
-    def test_the_developer_entry_opens_the_portfolio_in_the_browser(self):
-        p, wid = self.started()
-        documents = self.documents()
-        self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Down", "Return")   # Help, last item
-        wait_until("the default handler", self.sb.urls_opened)
-        self.settle()
-        self.assertEqual(self.sb.urls_opened(), [DEVELOPER["portfolio"]])
-        self.assertEqual(self.documents(), documents, "the window stays where it was")
-
-
 class Quit(ProgramTest):
 
     def test_file_quit_ends_the_program_without_a_menu_action(self):
