@@ -11,13 +11,13 @@
 namespace velmora::policy {
 namespace {
 
-// Whether the address is at the local origin, in the shell's own asset scheme or in its http
-// form. Hosts of the asset scheme are compared as written, as the shell serves only that one.
+// Whether the address is at the local origin this shell serves: its own asset scheme, with the
+// host compared as written, as the shell answers only that one. The http form of the local origin
+// is served by nothing here, so whatever answers there (any process listening on the loopback
+// interface) is a remote page and gets no local grant.
 bool is_local_page(const url::Url& page) {
-    if (page.scheme == config::LOCAL_SCHEME)
-        return page.hostname() == config::LOCAL_HOST && !page.port;
-    auto http_root = url::parse(config::LOCAL_HTTP_ROOT);
-    return http_root && page.origin() == http_root->origin();
+    return page.scheme == config::LOCAL_SCHEME && page.hostname() == config::LOCAL_HOST &&
+           !page.port;
 }
 
 bool remote_match(const std::string& pattern, std::string_view page_url) {

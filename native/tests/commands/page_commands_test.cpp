@@ -124,7 +124,7 @@ TEST_P(UnrecognisedName, IsLeftToTheShellAndDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(Names, UnrecognisedName,
                          testing::Values("App_version", "NOTIFY", "Open_Offline", "app_versio",
                                          "otify", "cached_product", "scanner_mode ", "",
-                                         "plugin:notification|notify"),
+                                         "notification.notify"),
                          [](const auto& info) {
                              std::string name = "n_";
                              for (char ch : std::string(info.param))

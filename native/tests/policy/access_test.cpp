@@ -84,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PageCase{"start_page", std::string(config::START_ADDRESS), "main", ALL},
         PageCase{"offline_page", config::offline_url().href(), "main", ALL},
-        PageCase{"local_page_over_http",
-                 std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline", "main", ALL},
+        // Nothing of the shell answers at the http form of the local origin here.
+        PageCase{"http_form_of_the_local_origin",
+                 std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline", "main", {}},
         PageCase{"store_workspace", SITE + "/workspace", "main", STORE},
         PageCase{"store_product_with_query", SITE + "/products/a?x=1#top", "main", STORE},
         PageCase{"store_with_default_port", "https://" + HOST + ":443/cart", "main", STORE},
@@ -114,9 +115,9 @@ TEST_P(UnknownCommand, IsRefusedEvenToLocalPages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnknownCommand,
-                         testing::Values("App_version", "cached_product", "plugin:window|set_title",
-                                         "plugin:notification|request_permission",
-                                         "plugin:opener|open_url", ""),
+                         testing::Values("App_version", "cached_product", "set_window_title",
+                                         "request_notification_permission", "open_url",
+                                         "listen", ""),
                          [](const auto& info) {
                              std::string name;
                              for (char ch : std::string(info.param))
