@@ -1,34 +1,17 @@
 #include "app/window_state.h"
 
+#include "text/json_write.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <limits>
 
 namespace velmora {
 namespace {
 
 // Sizes beyond this are no window's.
 constexpr std::int64_t MAX_EXTENT = 1 << 16;
-
-void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-}
 
 std::optional<int> int_member(simdjson::dom::object& object, std::string_view key,
                               std::int64_t min, std::int64_t max) {
