@@ -1,33 +1,17 @@
 """The menu driven by key presses: store areas, reload, the saved catalog, scanner mode with
 its check mark, settings file and pill, and the About box."""
 
-import json
 import time
 import unittest
 from pathlib import Path
 
+from harness.menu_support import (DEVELOPER, PILL_PAGE, close_menus, differing_pixels,
+                                  open_menu, picture)
 from harness.program import KEEP_DIR, ProgramTest, wait_until
 
-DEVELOPER = json.loads((Path(__file__).resolve().parents[3] / "packages" / "ui" / "brand" /
-                        "developer.json").read_text(encoding="utf-8"))
 GO_KEYS = [("ctrl+1", "/workspace"), ("ctrl+2", "/workspace/scan"),
            ("ctrl+3", "/workspace/requests"), ("ctrl+4", "/cart"),
            ("ctrl+5", "/account/orders"), ("ctrl+f", "/search")]
-
-# A store page that reports whether the bridge's scanner pill is on it.
-PILL_PAGE = """<!doctype html><meta charset="utf-8"><title>pill</title>
-<script src="/__t.js"></script>
-<body><h1>Workspace</h1>
-<script>
-let last = null;
-const look = () => {
-  const on = [...document.querySelectorAll('[role=status]')]
-    .some((e) => e.textContent.startsWith('Scanner mode'));
-  if (on !== last) { last = on; report('pill', { on: String(on) }); }
-};
-new MutationObserver(look).observe(document.body, { childList: true });
-addEventListener('load', look);
-</script></body>"""
 
 
 class GoAndHelp(ProgramTest):
@@ -98,28 +82,16 @@ class SavedCatalog(ProgramTest):
 class ScannerMode(ProgramTest):
 
     def scanner_menu_picture(self, p, wid, name):
-        """A picture of the open Scanner menu, whose one item shows the check mark or not."""
-        self.sb.x.key(wid, "F10", "Right", "Right", "Right", "Down")
-        popup = wait_until("the Scanner menu", lambda: next(
-            (w for w in self.sb.x.windows(p.pid)
-             if "POPUP_MENU" in self.sb.x.props(w).get("_NET_WM_WINDOW_TYPE(ATOM)", "")), None))
-        time.sleep(0.3)
-        path = self.sb.root / f"{name}.png"
-        self.sb.run(["import", "-window", str(popup), str(path)])
-        self.sb.x.press("Escape", "Escape")
-        wait_until("the menu to close", lambda: all(
-            "POPUP_MENU" not in self.sb.x.props(w).get("_NET_WM_WINDOW_TYPE(ATOM)", "")
-            for w in self.sb.x.windows(p.pid)))
+        """A picture of the open Scanner menu, its one item lit, with the check mark or not."""
+        menu = open_menu(self.sb, wid, p.pid, "Right", "Right", "Right", "Down")
+        path = picture(self.sb, menu, self.sb.root / f"{name}.png")
+        close_menus(self.sb, wid, p.pid)
         return path
-
-    def differing_pixels(self, a, b):
-        r = self.sb.run(["compare", "-metric", "AE", str(a), str(b), "null:"], check=False)
-        return int(float(r.stderr.split()[0]))
 
     def settings_file(self, p):
         """settings.json's content and inode (a replaced file has a new one), or Nones."""
         path = p.data_dir() / "settings.json"
-        return (json.loads(path.read_text()), path.stat().st_ino) if path.exists() \
+        return (self.data_file(p, "settings.json"), path.stat().st_ino) if path.exists() \
             else (None, None)
 
     def wait_settings(self, p, value):
@@ -138,15 +110,15 @@ class ScannerMode(ProgramTest):
         self.sb.wait_probe("the pill", ev="pill", on="true")
         first_inode = self.wait_settings(p, {"scanner": True})
         checked = self.scanner_menu_picture(p, wid, "checked")
-        self.assertGreater(self.differing_pixels(unchecked, checked), 0,
+        self.assertGreater(differing_pixels(self.sb, unchecked, checked), 0,
                            "the check mark follows the switch")
 
         self.sb.x.key(wid, "ctrl+shift+s")
         wait_until("the pill to go", lambda: len(self.sb.probes(ev="pill", on="false")) == 2)
         second_inode = self.wait_settings(p, {"scanner": False})
         self.assertNotEqual(first_inode, second_inode, "the file is replaced at each switch")
-        self.assertEqual(self.differing_pixels(unchecked,
-                                               self.scanner_menu_picture(p, wid, "again")), 0)
+        self.assertEqual(differing_pixels(self.sb, unchecked,
+                                          self.scanner_menu_picture(p, wid, "again")), 0)
 
         # The next start reads the stored value: off again, and a start after switching on
         # shows the pill and the checked item.
@@ -160,8 +132,8 @@ class ScannerMode(ProgramTest):
         wid2 = again.window()
         wait_until("the pill at start",
                    lambda: len(self.sb.probes(ev="pill", on="true")) > pills)
-        self.assertEqual(self.differing_pixels(
-            checked, self.scanner_menu_picture(again, wid2, "restarted")), 0)
+        self.assertEqual(differing_pixels(
+            self.sb, checked, self.scanner_menu_picture(again, wid2, "restarted")), 0)
 
     def test_switching_on_the_offline_page_changes_the_setting_not_the_page(self):
         p, wid = self.start_on_the_saved_catalog()

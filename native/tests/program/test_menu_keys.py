@@ -6,16 +6,14 @@ import json
 import os
 import re
 import unittest
-from pathlib import Path
 from urllib.parse import urlsplit
 
-from harness.menu_support import (catalog_rows, close_menus, dark_pixels, differing_pixels,
-                                  message_dialog, open_menu, page_text, picture, seed_data_file)
+from harness.menu_support import (DEVELOPER, PILL_PAGE, ROOT, catalog_rows, close_menus,
+                                  dark_pixels, differing_pixels, message_dialog, open_menu,
+                                  page_text, picture, seed_data_file)
 from harness.program import ProgramTest, wait_until
 
-ROOT = Path(__file__).resolve().parents[3]
 SITE = os.environ.get("VELMORA_SITE", "https://store.test")
-DEVELOPER = json.loads((ROOT / "packages/ui/brand/developer.json").read_text(encoding="utf-8"))
 
 # A store page whose search field has the focus; it reports every key it is given.
 FIELD_PAGE = """<!doctype html><meta charset="utf-8"><title>field</title>
@@ -87,20 +85,6 @@ class SavedCatalogView(ProgramTest):
                          "the reloaded page is the saved catalog again, which does not probe")
 
 
-PILL_PAGE = """<!doctype html><meta charset="utf-8"><title>pill</title>
-<script src="/__t.js"></script>
-<body><h1>Workspace</h1><script>
-let last = null;
-const look = () => {
-  const pill = [...document.querySelectorAll('[role=status]')]
-    .find((e) => e.textContent.startsWith('Scanner mode'));
-  if (Boolean(pill) !== last) { last = Boolean(pill); report('pill', { on: String(last) }); }
-};
-new MutationObserver(look).observe(document.body, { childList: true });
-addEventListener('load', look);
-</script></body>"""
-
-
 class ScannerItemByMouse(ProgramTest):
 
     def scanner_menu(self, p, wid, name):
@@ -121,10 +105,6 @@ class ScannerItemByMouse(ProgramTest):
         # Away again, so that no picture shows the item lit by the pointer.
         self.sb.run(["xdotool", "mousemove", "0", "0"])
 
-    def settings(self, p):
-        path = p.data_dir() / "settings.json"
-        return json.loads(path.read_text()) if path.exists() else None
-
     def test_a_start_in_scanner_mode_shows_the_mark_and_a_click_switches_it(self):
         seed_data_file(self.sb, "settings.json", '{"scanner":true}')
         self.sb.page("store.test", "/workspace", PILL_PAGE)
@@ -134,14 +114,16 @@ class ScannerItemByMouse(ProgramTest):
         menu, checked = self.scanner_menu(p, wid, "at-start")
 
         self.choose(menu)
-        wait_until("scanner mode off saved", lambda: self.settings(p) == {"scanner": False})
+        wait_until("scanner mode off saved",
+                   lambda: self.data_file(p, "settings.json") == {"scanner": False})
         self.sb.wait_probe("the pill to go", ev="pill", on="false")
         menu, unchecked = self.scanner_menu(p, wid, "off")
         self.assertGreater(self.mark(menu, checked), self.mark(menu, unchecked),
                            "the item started checked and lost its mark")
 
         self.choose(menu)
-        wait_until("scanner mode on saved", lambda: self.settings(p) == {"scanner": True})
+        wait_until("scanner mode on saved",
+                   lambda: self.data_file(p, "settings.json") == {"scanner": True})
         wait_until("the pill again", lambda: len(self.sb.probes(ev="pill", on="true")) == 2)
         menu, on_again = self.scanner_menu(p, wid, "on")
         close_menus(self.sb, wid, p.pid)

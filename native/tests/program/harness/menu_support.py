@@ -9,6 +9,24 @@ from pathlib import Path
 from .program import DATA_DIR_NAME
 from .sandbox import PYTHON, wait_until
 
+ROOT = Path(__file__).resolve().parents[4]
+DEVELOPER = json.loads((ROOT / "packages/ui/brand/developer.json").read_text(encoding="utf-8"))
+
+# A store page that reports whether the bridge's scanner pill is on it.
+PILL_PAGE = """<!doctype html><meta charset="utf-8"><title>pill</title>
+<script src="/__t.js"></script>
+<body><h1>Workspace</h1>
+<script>
+let last = null;
+const look = () => {
+  const on = [...document.querySelectorAll('[role=status]')]
+    .some((e) => e.textContent.startsWith('Scanner mode'));
+  if (on !== last) { last = on; report('pill', { on: String(on) }); }
+};
+new MutationObserver(look).observe(document.body, { childList: true });
+addEventListener('load', look);
+</script></body>"""
+
 # Small GTK programs run inside the sandbox, on its display.
 _GTK = """import sys, gi
 gi.require_version("Gtk", "3.0"); gi.require_version("Gdk", "3.0")
