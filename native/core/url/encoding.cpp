@@ -34,14 +34,14 @@ constexpr std::array<std::uint8_t, 256> make_sets() {
 constexpr std::array<std::uint8_t, 256> kSets = make_sets();
 constexpr char kHex[] = "0123456789ABCDEF";
 
+} // namespace
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSets[byte] & bit(set)) != 0; }
 

@@ -30,6 +30,9 @@ void append_encoded(std::string& out, unsigned char byte, EncodeSet set);
 void append_encoded(std::string& out, std::string_view text, EncodeSet set, bool space_as_plus = false);
 std::string percent_encode(std::string_view text, EncodeSet set, bool space_as_plus = false);
 
+// The value of an ASCII hex digit of either case, or -1 for any other byte.
+int hex_value(char c);
+
 // Percent-decoding: "%" followed by two hex digits becomes that byte; anything else is kept.
 std::string percent_decode(std::string_view text);
 

@@ -41,12 +41,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     }
     std::uint64_t value = 0;
     for (char c : input) {
-        unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return std::nullopt;
-        if (digit >= radix) return std::nullopt;
+        const int digit = hex_value(c);
+        if (digit < 0 || static_cast<unsigned>(digit) >= radix) return std::nullopt;
         value = std::min<std::uint64_t>(value * radix + digit, std::uint64_t{1} << 40);
     }
     return value;
@@ -152,12 +148,7 @@ Result<Ipv6> parse_ipv6(std::string_view input) {
     std::size_t p = 0;
     const std::size_t n = input.size();
     auto at = [&](std::size_t i) -> int { return i < n ? static_cast<unsigned char>(input[i]) : -1; };
-    auto hex = [](int c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
+    auto hex = [&](std::size_t i) -> int { return i < n ? hex_value(input[i]) : -1; };
     if (at(p) == ':') {
         if (at(p + 1) != ':') return fail("IPv6 address starts with a single colon");
         p += 2;
@@ -174,8 +165,8 @@ Result<Ipv6> parse_ipv6(std::string_view input) {
             continue;
         }
         unsigned value = 0, length = 0;
-        while (length < 4 && hex(at(p)) >= 0) {
-            value = value * 0x10 + static_cast<unsigned>(hex(at(p)));
+        while (length < 4 && hex(p) >= 0) {
+            value = value * 0x10 + static_cast<unsigned>(hex(p));
             ++p;
             ++length;
         }

@@ -47,7 +47,7 @@ Result<std::string> canonicalize_hostname(std::string_view value) {
 Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
     std::string out;
     for (const char c : value) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const bool hex = url::hex_value(c) >= 0;
         if (!hex && c != '[' && c != ']' && c != ':')
             return fail("invalid IPv6 hostname \"" + std::string(value) + "\"");
         out += (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
