@@ -44,8 +44,8 @@ AccessTable resolve(const std::vector<Capability>& capabilities);
 const AccessTable& access_table();
 
 // True when a page at page_url in the window labelled window_label may call the command.
-// The page is local when its address is at the local origin (either form), remote otherwise;
-// a name that is no page command has no grants.
+// The page is local when its address is at the local origin this shell serves (its own asset
+// scheme), remote otherwise; a name that is no page command has no grants.
 bool page_access_allowed(std::string_view command, std::string_view window_label,
                          std::string_view page_url);
 
