@@ -1,5 +1,5 @@
-"""The menu driven by key presses: store areas, reload, the saved catalog, scanner mode with
-its check mark, settings file and pill, and the About box."""
+"""The menu driven by key presses: the Help entries, reload, the saved catalog, scanner mode
+with its check mark, settings file and pill, and the About box."""
 
 import time
 import unittest
@@ -9,22 +9,8 @@ from harness.menu_support import (DEVELOPER, PILL_PAGE, close_menus, differing_p
                                   open_menu, picture)
 from harness.program import KEEP_DIR, ProgramTest, wait_until
 
-GO_KEYS = [("ctrl+1", "/workspace"), ("ctrl+2", "/workspace/scan"),
-           ("ctrl+3", "/workspace/requests"), ("ctrl+4", "/cart"),
-           ("ctrl+5", "/account/orders"), ("ctrl+f", "/search")]
 
-
-class GoAndHelp(ProgramTest):
-
-    def test_each_go_shortcut_opens_its_store_area(self):
-        p, wid = self.started()
-        for keys, path in GO_KEYS:
-            with self.subTest(keys=keys):
-                before = len(self.sb.probes(ev="load", path=path))
-                self.sb.x.key(wid, keys)
-                wait_until(f"{path} after {keys}",
-                           lambda: len(self.sb.probes(ev="load", path=path)) > before)
-        self.assertEqual(self.sb.urls_opened(), [])
+class Help(ProgramTest):
 
     def test_help_using_a_barcode_scanner_opens_the_scan_page(self):
         p, wid = self.started()

@@ -1,6 +1,6 @@
 """The menu in the real window, seen as a user sees it: shortcuts typed in a store page's field,
 the saved catalog and its reload as the window shows them, the scanner item chosen with the
-mouse after a start in scanner mode, the About box's text, the developer entry, and Quit."""
+mouse after a start in scanner mode, the About box's text, and Quit."""
 
 import json
 import os
@@ -44,6 +44,7 @@ class ShortcutsInAField(ProgramTest):
             wait_until(f"{path} after {keys}",
                        lambda: len(self.sb.probes(ev="load", path=path)) > loads)
         self.assertEqual(self.documents(), ["/workspace"] + [path for _, path in GO_KEYS])
+        self.assertEqual(self.sb.urls_opened(), [], "the store areas open in the window")
         # A key without Ctrl does reach the page; the shortcuts' keys never did.
         self.sb.x.key(wid, "x")
         self.sb.wait_probe("the plain key in the page", ev="key", key="x")
