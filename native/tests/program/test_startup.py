@@ -2,7 +2,6 @@
 bridge script runs."""
 
 import json
-import time
 import unittest
 
 from harness.program import ProgramTest, wait_until
@@ -72,7 +71,7 @@ class SecondStart(ProgramTest):
         wait_until("the window to have the focus", lambda: self.sb.x.active_window() == wid)
         self.assertIsNone(self.sb.x.find_window("Velmora", second.pid))
         self.assertTrue(first.running())
-        time.sleep(1.0)   # a reload or navigation would show up by now
+        self.settle(1.0)   # a reload or navigation would show up by now
         self.assertEqual(len(self.sb.probes(ev="load")), loads_before)
         self.assertEqual(self.documents(), documents_before)
 
