@@ -1,5 +1,7 @@
 #include "url/encoding.h"
 
+#include "text/utf8.h"
+
 #include <array>
 
 namespace velmora::url {
@@ -82,47 +84,12 @@ std::string percent_decode(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// The Encoding Standard's UTF-8 decoder, one step: the length of the well-formed sequence at
-// `i`, or 0 with `bad` set to the length of the ill-formed prefix that one U+FFFD replaces.
-std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t& bad) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) return 1;
-    std::size_t needed = 0;
-    unsigned lower = 0x80, upper = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) needed = 1;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        needed = 2;
-        if (b0 == 0xE0) lower = 0xA0;
-        if (b0 == 0xED) upper = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        needed = 3;
-        if (b0 == 0xF0) lower = 0x90;
-        if (b0 == 0xF4) upper = 0x8F;
-    } else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t k = 1; k <= needed; ++k) {
-        if (i + k >= text.size()) { bad = k; return 0; }
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if (b < lower || b > upper) { bad = k; return 0; }
-        lower = 0x80;
-        upper = 0xBF;
-    }
-    return needed + 1;
-}
-
-} // namespace
-
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) { ++i; continue; }
-        std::size_t bad = 0;
-        const std::size_t n = utf8_sequence(text, i, bad);
-        if (n == 0) return false;
-        i += n;
+        const Utf8Step step = decode_utf8(text, i);
+        if (step.ill_formed) return false;
+        i += step.length;
     }
     return true;
 }
@@ -131,15 +98,10 @@ std::string replace_invalid_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t bad = 0;
-        const std::size_t n = utf8_sequence(text, i, bad);
-        if (n == 0) {
-            out.append("\xEF\xBF\xBD");
-            i += bad;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
-        }
+        const Utf8Step step = decode_utf8(text, i);
+        if (step.ill_formed) out.append("\xEF\xBF\xBD");
+        else out.append(text.substr(i, step.length));
+        i += step.length;
     }
     return out;
 }
