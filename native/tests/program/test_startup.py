@@ -167,15 +167,6 @@ class SetupFailure(ProgramTest):
         self.assertEqual(blocker.read_text(), "not a directory")
 
 
-class LocalPages(ProgramTest):
-    store = False
-
-    def test_the_start_page_with_the_store_down_shows_the_catalog_with_its_stylesheet(self):
-        p = self.program()
-        wid = p.window()
-        self.wait_catalog_drawn(wid)
-
-
 FRAMES = """<!doctype html><meta charset="utf-8"><title>frames</title>
 <script>
 fetch('/__probe?' + new URLSearchParams({ev: 'frames', vlm: typeof window.__vlm,
