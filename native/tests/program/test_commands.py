@@ -162,6 +162,38 @@ class Notifications(ProgramTest):
         self.assertEqual([(n["icon"], n["actions"]) for n in seen], [("", [])] * 2)
 
 
+MARKUP_BODY = 'Parts & <b>tools</b> <a href="https://other.test/">here</a>'
+
+
+class NotificationBody(ProgramTest):
+    """The store's texts are plain text: a server that reads markup in bodies gets them escaped,
+    one that does not gets them as they are."""
+
+    def shown_body(self):
+        self.sb.page("store.test", "/workspace", command_page(
+            [("notify", {"title": "A & B", "body": MARKUP_BODY})]))
+        self.program().window()
+        self.sb.wait_probe("the page's calls", ev="commands-done")
+        wait_until("the notification", self.sb.notifications_seen)
+        (seen,) = self.sb.notifications_seen()
+        self.assertEqual(seen["summary"], "A & B")
+        return seen["body"]
+
+
+class PlainTextServer(NotificationBody):
+
+    def test_a_server_without_body_markup_gets_the_body_as_it_is(self):
+        self.assertEqual(self.shown_body(), MARKUP_BODY)
+
+
+class MarkupServer(NotificationBody):
+    notifications = ["body", "body-markup"]
+
+    def test_a_server_that_reads_markup_gets_the_body_escaped(self):
+        self.assertEqual(self.shown_body(), "Parts &amp; &lt;b&gt;tools&lt;/b&gt; &lt;a "
+                         "href=&quot;https://other.test/&quot;&gt;here&lt;/a&gt;")
+
+
 class NoNotificationServer(ProgramTest):
     notifications = False
 

@@ -1,5 +1,6 @@
 """A freedesktop notification server for tests: owns org.freedesktop.Notifications on the
-session bus and appends one JSON line per Notify call to the file given as its argument.
+session bus and appends one JSON line per Notify call to the file given as its first argument.
+Further arguments are the capabilities it reports (default: "body" alone, no markup).
 Prints "ready" once the name is owned."""
 
 import json
@@ -28,6 +29,7 @@ XML = """<node><interface name="org.freedesktop.Notifications">
 </interface></node>"""
 
 log_path = sys.argv[1]
+capabilities = sys.argv[2:] or ["body"]
 next_id = 0
 
 
@@ -43,7 +45,7 @@ def on_call(conn, sender, path, iface, method, params, invocation):
             f.write(json.dumps(entry, ensure_ascii=False) + "\n")
         invocation.return_value(GLib.Variant("(u)", (next_id,)))
     elif method == "GetCapabilities":
-        invocation.return_value(GLib.Variant("(as)", (["body"],)))
+        invocation.return_value(GLib.Variant("(as)", (capabilities,)))
     elif method == "GetServerInformation":
         invocation.return_value(GLib.Variant("(ssss)", ("recorder", "velmora-tests", "1", "1.2")))
     else:

@@ -202,7 +202,9 @@ class Sandbox:
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout)
 
     def start_notification_server(self):
-        server = self.spawn([PYTHON, str(HERE / "notify_recorder.py"), str(self.notify_log)],
+        # notifications may name the capabilities the server reports instead of just True.
+        caps = list(self.notifications) if isinstance(self.notifications, (list, tuple)) else []
+        server = self.spawn([PYTHON, str(HERE / "notify_recorder.py"), str(self.notify_log), *caps],
                             stdout=subprocess.PIPE, log="notify")
         if server.stdout.readline().strip() != "ready":
             raise RuntimeError("the notification recorder did not get its bus name")
