@@ -20,10 +20,30 @@ bool is_local_page(const url::Url& page) {
            !page.port;
 }
 
+// The remote patterns of the enforced table, each compiled once: the table is fixed, and
+// compiling a pattern builds a regular expression for each of its components. A pattern that
+// does not compile matches no page.
+using CompiledPatterns = std::map<std::string, Result<urlpattern::UrlPattern>, std::less<>>;
+
+const CompiledPatterns& compiled_patterns() {
+    static const CompiledPatterns patterns = [] {
+        CompiledPatterns compiled;
+        for (const auto& [command, grants] : access_table()) {
+            for (const Grant& grant : grants) {
+                if (grant.kind == PageKind::remote && !compiled.contains(grant.url_pattern))
+                    compiled.emplace(grant.url_pattern,
+                                     urlpattern::UrlPattern::create(grant.url_pattern));
+            }
+        }
+        return compiled;
+    }();
+    return patterns;
+}
+
 bool remote_match(const std::string& pattern, std::string_view page_url) {
-    auto compiled = urlpattern::UrlPattern::create(pattern);
-    if (!compiled) return false;
-    auto matched = compiled->test(page_url);
+    const auto compiled = compiled_patterns().find(pattern);
+    if (compiled == compiled_patterns().end() || !compiled->second) return false;
+    auto matched = compiled->second->test(page_url);
     return matched && *matched;
 }
 
