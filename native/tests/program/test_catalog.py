@@ -2,22 +2,10 @@
 
 import unittest
 
-from harness.program import ProgramTest, wait_until
+from harness.program import ProgramTest, target_page, wait_until
 
 
-def product_page(next_slug):
-    return f"""<!doctype html><meta charset="utf-8"><title>product</title>
-<script src="/__t.js"></script>
-<script>report('load'); reportTarget('t');</script>
-<style>a {{ display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }}</style>
-<a id="t" href="/products/{next_slug}">next part</a>"""
-
-
-WORKSPACE = """<!doctype html><meta charset="utf-8"><title>workspace</title>
-<script src="/__t.js"></script>
-<script>report('load'); reportTarget('t');</script>
-<style>a { display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }</style>
-<a id="t" href="/products/usb-c-port">USB-C port</a>"""
+WORKSPACE = target_page('<a id="t" href="/products/usb-c-port">USB-C port</a>', "workspace")
 
 
 class SavedProducts(ProgramTest):
@@ -28,7 +16,9 @@ class SavedProducts(ProgramTest):
 
     def test_an_opened_product_goes_first_in_the_saved_catalog(self):
         self.sb.page("store.test", "/workspace", WORKSPACE)
-        self.sb.page("store.test", "/products/usb-c-port", product_page("pixel-7-battery"))
+        self.sb.page("store.test", "/products/usb-c-port",
+                     target_page('<a id="t" href="/products/pixel-7-battery">next part</a>',
+                                 "product"))
         self.sb.store_state("products.json", {"usb-c-port": {
             "slug": "usb-c-port", "name": "USB-C port", "category": "Charging",
             "variants": [{"sku": "UCP-1", "name": "Black", "base_price_cents": 450,

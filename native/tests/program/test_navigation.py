@@ -3,7 +3,7 @@ handler, or nowhere; and that no second window ever opens."""
 
 import unittest
 
-from harness.program import ProgramTest, wait_until
+from harness.program import ProgramTest, target_page, wait_until
 
 STAY, LOAD, LEAVE = "stays", "loads", "leaves"
 
@@ -60,18 +60,10 @@ CASES = {
 }
 
 
-def page(element):
-    return f"""<!doctype html><meta charset="utf-8"><title>links</title>
-<script src="/__t.js"></script>
-<script>report('load'); reportTarget('t');</script>
-<style>a, button {{ display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }}</style>
-<p>{element}</p>"""
-
-
 class Navigation(ProgramTest):
 
     def check(self, element, effect, opened, loaded_path):
-        self.sb.page("store.test", "/workspace", page(element))
+        self.sb.page("store.test", "/workspace", target_page(element, "links"))
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the store page", ev="load", path="/workspace")

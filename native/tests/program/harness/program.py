@@ -23,6 +23,16 @@ def program_path():
     return path
 
 
+def target_page(element, title="page"):
+    """A store page around one large element with the id "t" (a link, a button), whose place
+    the page reports for ProgramTest.click_reported."""
+    return f"""<!doctype html><meta charset="utf-8"><title>{title}</title>
+<script src="/__t.js"></script>
+<script>report('load'); reportTarget('t');</script>
+<style>a, button {{ display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }}</style>
+<p>{element}</p>"""
+
+
 class Program:
     """One process of the program inside a sandbox."""
 
