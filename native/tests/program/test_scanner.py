@@ -3,6 +3,7 @@
 import json
 import unittest
 
+from harness.menu_support import seed_data_file
 from harness.program import ProgramTest
 
 CODE = "8K-22.A"
@@ -22,9 +23,7 @@ report('ready');
 class ScannerBurst(ProgramTest):
 
     def start(self, scanner, focus_field=False):
-        data_dir = self.sb.root / "data" / "tech.velmora.desktop"
-        data_dir.mkdir(parents=True)
-        (data_dir / "settings.json").write_text(json.dumps({"scanner": scanner}))
+        seed_data_file(self.sb, "settings.json", json.dumps({"scanner": scanner}))
         self.sb.page("store.test", "/workspace",
                      KEYS_PAGE.replace("FOCUS_FIELD", json.dumps(focus_field)))
         p = self.program()
