@@ -1,34 +1,19 @@
 #include "app/startup.h"
 
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary folder per test, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        path = fs::temp_directory_path() /
-               ("velmora-app-" + std::to_string(std::random_device{}()) + "-" + name);
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using support::TempDir;
 
 enum class Step { user_data_dir, build_menu, install_menu, create_main_window, run };
 
@@ -120,7 +105,7 @@ Handlers recording_handlers(std::vector<std::string>& seen) {
 
 TEST(StartProgram, RegistersFacilitiesHandlersAndSetupInOrderThenSetsUpOnceTheLoopRuns) {
     TempDir tmp;
-    FakeShell shell(tmp.path);
+    FakeShell shell(tmp.path());
     std::vector<std::string> seen;
     start_program(shell, recording_handlers(seen));
 
@@ -133,7 +118,7 @@ TEST(StartProgram, RegistersFacilitiesHandlersAndSetupInOrderThenSetsUpOnceTheLo
 
 TEST(StartProgram, TheRegisteredHandlersAreTheProgramsOwn) {
     TempDir tmp;
-    FakeShell shell(tmp.path);
+    FakeShell shell(tmp.path());
     std::vector<std::string> seen;
     start_program(shell, recording_handlers(seen));
     ASSERT_TRUE(shell.command && shell.menu && shell.state);
@@ -148,7 +133,7 @@ TEST(StartProgram, AShellThatCannotRunEndsTheProcessWithItsMessage) {
     TempDir tmp;
     EXPECT_EXIT(
         {
-            FakeShell shell(tmp.path);
+            FakeShell shell(tmp.path());
             shell.failures[Step::run] = "no display";
             std::vector<std::string> seen;
             start_program(shell, recording_handlers(seen));
@@ -158,10 +143,10 @@ TEST(StartProgram, AShellThatCannotRunEndsTheProcessWithItsMessage) {
 
 TEST(StartProgram, AFailedSetupStepEndsTheProcessWithItsMessage) {
     TempDir tmp;
-    std::ofstream(tmp.path / "tech.velmora.desktop") << "in the way";
+    std::ofstream(tmp.path() / "tech.velmora.desktop") << "in the way";
     EXPECT_EXIT(
         {
-            FakeShell shell(tmp.path);
+            FakeShell shell(tmp.path());
             std::vector<std::string> seen;
             start_program(shell, recording_handlers(seen));
         },
@@ -170,7 +155,7 @@ TEST(StartProgram, AFailedSetupStepEndsTheProcessWithItsMessage) {
 
 TEST(SetupStep, FirstStartCreatesTheDataDirectoryWithItsParentsAndStartsWithScannerOff) {
     TempDir tmp;
-    const fs::path user_data = tmp.path / "missing" / "share";
+    const fs::path user_data = tmp.path() / "missing" / "share";
     FakeShell shell(user_data);
     ASSERT_TRUE(setup_app(shell, {}));
 
@@ -186,9 +171,9 @@ TEST(SetupStep, FirstStartCreatesTheDataDirectoryWithItsParentsAndStartsWithScan
 
 TEST(SetupStep, AStoredScannerOnChecksTheItemAndIsLiveBeforeTheWindowExists) {
     TempDir tmp;
-    fs::create_directories(tmp.path / "tech.velmora.desktop");
-    std::ofstream(tmp.path / "tech.velmora.desktop" / "settings.json") << R"({"scanner":true})";
-    FakeShell shell(tmp.path);
+    fs::create_directories(tmp.path() / "tech.velmora.desktop");
+    std::ofstream(tmp.path() / "tech.velmora.desktop" / "settings.json") << R"({"scanner":true})";
+    FakeShell shell(tmp.path());
     ASSERT_TRUE(setup_app(shell, {}));
 
     EXPECT_TRUE(shell.item->checked());
@@ -210,9 +195,9 @@ class SetupStepFails : public testing::TestWithParam<SetupFailure> {};
 TEST_P(SetupStepFails, WithThatErrorAndNothingAfterTheFailingStep) {
     const auto& c = GetParam();
     TempDir tmp;
-    FakeShell shell(tmp.path);
+    FakeShell shell(tmp.path());
     if (c.file_in_the_way) {
-        std::ofstream(tmp.path / "tech.velmora.desktop") << "x";
+        std::ofstream(tmp.path() / "tech.velmora.desktop") << "x";
     } else {
         shell.failures[c.step] = c.error;
     }
@@ -268,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SecondInstance, TheRegisteredHandlerActsOnTheRunningWindow) {
     TempDir tmp;
-    FakeShell shell(tmp.path);
+    FakeShell shell(tmp.path());
     std::vector<std::string> seen;
     start_program(shell, recording_handlers(seen));
     shell.platform_.add_window("main", "https://store.test/cart");

@@ -1,6 +1,7 @@
 #include "commands/page_commands.h"
 
 #include "../support/fake_platform.h"
+#include "../support/temp_dir.h"
 #include "config/site.h"
 #include "config/urls.h"
 #include "storage/settings.h"
@@ -47,15 +48,8 @@ std::string read_file(const fs::path& path) {
 // the calling window "main" on a store page.
 class PageCommands : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "velmora-commands-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     AppState& state(Settings settings = {}) {
-        state_ = std::make_unique<AppState>(dir_, nullptr, settings);
+        state_ = std::make_unique<AppState>(dir_.path(), nullptr, settings);
         return *state_;
     }
 
@@ -90,7 +84,7 @@ protected:
         return slugs;
     }
 
-    fs::path dir_;
+    support::TempDir dir_;
     std::unique_ptr<AppState> state_;
     FakePlatform platform_;
     fake::FakeWindow& caller_ =

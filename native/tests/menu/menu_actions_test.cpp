@@ -1,6 +1,7 @@
 #include "menu/menu_actions.h"
 
 #include "../support/fake_platform.h"
+#include "../support/temp_dir.h"
 #include "config/developer.h"
 #include "config/site.h"
 #include "config/urls.h"
@@ -32,20 +33,7 @@ Event script(std::string text) {
     return {Op::run_script, "main", std::move(text), {}};
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "velmora-menu-XXXXXX").string();
-        if (mkdtemp(templ.data())) path_ = templ;
-    }
-    ~TempDir() {
-        if (!path_.empty()) fs::remove_all(path_);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using support::TempDir;
 
 struct ActionCase {
     const char* name;

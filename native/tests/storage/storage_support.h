@@ -3,6 +3,8 @@
 
 #include "storage/catalog.h"
 
+#include "../support/temp_dir.h"
+
 #include <expected>
 
 #include <gtest/gtest.h>
@@ -12,31 +14,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace velmora::testing {
 
-// A data directory of its own, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velmora-storage-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using support::TempDir;
 
 // The error text of a result, or "" when it succeeded.
 template <class T> std::string error_of(const std::expected<T, std::string>& result) {
