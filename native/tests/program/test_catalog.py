@@ -83,10 +83,7 @@ class OfflineBanner(ProgramTest):
         self.assertEqual(banner["text"], "Open the saved catalog")
         probes = len(self.sb.requests(path="/robots.txt"))
         self.click_reported(wid, "banner")
-        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
-        self.wait_catalog_drawn(wid)
-        self.settle()
-        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes)
+        self.wait_saved_catalog_opened(wid, probes)
         self.sb.set_online(True)
         self.sb.x.key(wid, "Tab", "Return")   # "Try again" beside the catalog's search field
         wait_until("the workspace again",

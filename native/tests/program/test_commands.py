@@ -121,12 +121,8 @@ class StorePage(ProgramTest):
         self.sb.page("store.test", "/workspace", command_page([("open_offline", {})]))
         p = self.program()
         wid = p.window()
-        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
-        self.wait_catalog_drawn(wid)
-        probed = len(self.sb.requests(path="/robots.txt"))
-        self.settle()
-        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probed,
-                         "the saved catalog opens without probing the store")
+        probed = 1   # the start page's, before it forwarded to the workspace
+        self.wait_saved_catalog_opened(wid, probed)
         # The catalog view has the focus in its search field; next to it is "Try again".
         self.sb.page("store.test", "/workspace", command_page([]))
         self.sb.x.key(wid, "Tab", "Return")

@@ -53,11 +53,7 @@ class SavedCatalog(ProgramTest):
         p, wid = self.started()
         probes = len(self.sb.requests(path="/robots.txt"))
         self.sb.x.key(wid, "ctrl+shift+o")
-        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
-        self.wait_catalog_drawn(wid)
-        self.settle()
-        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes,
-                         "the catalog is shown without probing the store")
+        self.wait_saved_catalog_opened(wid, probes)
         # The catalog view: focus in the search field, "Try again" next to it.
         self.sb.x.key(wid, "Tab", "Return")
         wait_until("the retry's probe", lambda: len(self.sb.requests(path="/robots.txt")) > probes)

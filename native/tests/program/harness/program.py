@@ -273,6 +273,15 @@ class ProgramTest(unittest.TestCase):
         wait_until("the saved catalog drawn with its stylesheet",
                    lambda: self.pixels_of_colour(wid, "#7c818b") > 500, timeout)
 
+    def wait_saved_catalog_opened(self, wid, probes):
+        """Waits for the store page to give way to the saved-catalog view, and checks that the
+        store was not probed on the way: it had `probes` probes before."""
+        self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
+        self.wait_catalog_drawn(wid)
+        self.settle()
+        self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes,
+                         "the saved catalog opens without probing the store")
+
     def start_on_the_saved_catalog(self, **env):
         """Starts the program with the store stopped, waits for the start page to turn to the
         saved catalog, and starts the store again."""
