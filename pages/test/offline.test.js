@@ -53,26 +53,22 @@ const shownView = (page) => page.locator('#offline').waitFor().then(() => view(p
 
 describe('offline page', () => {
   let browser;
-  const opened = [];
   before(async () => {
     browser = await launchBrowser();
   });
   after(async () => {
     await browser?.close();
   });
-  const open = async (options) => {
+  // A fresh context per test; closed when the test ends, also on failure.
+  const open = async (t, options) => {
     const o = await openOffline(browser, options);
-    opened.push(o);
+    t.after(() => o.close());
     return o;
-  };
-  const closeAll = async () => {
-    while (opened.length) await opened.pop().close();
   };
 
   describe('under the program policy', { concurrency: false }, () => {
     test('loads the stylesheet and module script and refuses an inline script', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
       await o.page.locator('#offline').waitFor();
       assert.deepEqual(await o.violations(), [], 'nothing of the page itself is blocked');
@@ -99,8 +95,7 @@ describe('offline page', () => {
 
     for (const colorScheme of ['light', 'dark']) {
       test(`writes out the ${colorScheme} brand tokens`, async (t) => {
-        t.after(closeAll);
-        const o = await open({ catalog, context: { colorScheme } });
+        const o = await open(t, { catalog, context: { colorScheme } });
         await o.page.goto(`${LOCAL}/index.html?offline`);
         await o.page.locator('#offline').waitFor();
         const got = await o.page.evaluate((names) => {
@@ -121,8 +116,7 @@ describe('offline page', () => {
   describe('start page', { concurrency: false }, () => {
     for (const status of [200, 404, 503]) {
       test(`a store answering ${status} is reachable: the page becomes the workspace, no history entry`, async (t) => {
-        t.after(closeAll);
-        const o = await open({ catalog, store: storeAnswering(status) });
+        const o = await open(t, { catalog, store: storeAnswering(status) });
         await o.context.route('http://before.localhost/**', (route) =>
           route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>before</title>' }),
         );
@@ -139,16 +133,14 @@ describe('offline page', () => {
     }
 
     test('the probe asks for robots.txt in no-cors mode, bypassing the cache', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html`);
       await o.page.locator('#offline').waitFor();
       assert.deepEqual(await o.fetches(), [{ url: `${site}/robots.txt`, mode: 'no-cors', cache: 'no-store' }]);
     });
 
     test('an unreachable store shows the saved catalog', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html`);
       const seen = await shownView(o.page);
       assert.equal(seen.connecting, false);
@@ -158,9 +150,8 @@ describe('offline page', () => {
     });
 
     test('a probe that never answers is abandoned at 6000 ms', async (t) => {
-      t.after(closeAll);
       const store = storeHanging();
-      const o = await open({ catalog, store: store.answer });
+      const o = await open(t, { catalog, store: store.answer });
       const failed = [];
       o.page.on('requestfailed', (r) => failed.push([r.url(), r.failure()?.errorText]));
       await o.page.clock.install({ time: Date.UTC(2026, 2, 4) });
@@ -178,8 +169,7 @@ describe('offline page', () => {
 
     for (const query of ['?offline', '?offline=', '?offline=0', '?from=menu&offline']) {
       test(`"${query}" shows the catalog at once and sends nothing to the store`, async (t) => {
-        t.after(closeAll);
-        const o = await open({ catalog, store: storeAnswering(200) });
+        const o = await open(t, { catalog, store: storeAnswering(200) });
         await o.page.goto(`${LOCAL}/index.html${query}`);
         const seen = await shownView(o.page);
         await o.page.waitForLoadState('networkidle');
@@ -194,8 +184,7 @@ describe('offline page', () => {
       ['when cached_products fails', new Error('catalog unavailable')],
     ]) {
       test(`stays on "Connecting to Velmora…" ${name}`, async (t) => {
-        t.after(closeAll);
-        const o = await open({ catalog: fake });
+        const o = await open(t, { catalog: fake });
         const error = o.page.waitForEvent('pageerror');
         await o.page.goto(`${LOCAL}/index.html?offline`);
         await error;
@@ -208,8 +197,7 @@ describe('offline page', () => {
 
   describe('saved catalog', { concurrency: false }, () => {
     test('shows one row per variant with text cells, SKU in mono and price in a number cell', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
       const seen = await shownView(o.page);
       assert.deepEqual(seen.rows, [
@@ -223,10 +211,9 @@ describe('offline page', () => {
     });
 
     test('cell texts that look like markup are shown as text', async (t) => {
-      t.after(closeAll);
       const sku = '<img src=x onerror="window.__pwned=1">';
       const name = '<b>Screen</b> &amp; frame';
-      const o = await open({
+      const o = await open(t, {
         catalog: { at: '', items: [{ slug: 's', name, category: '', variants: [variant(sku, '<i>x</i>', 1, '<u>2</u>')] }] },
       });
       await o.page.goto(`${LOCAL}/index.html?offline`);
@@ -237,8 +224,7 @@ describe('offline page', () => {
     });
 
     test('an empty catalog shows the header row, no rows and "Nothing saved yet…"', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog: emptyCatalog });
+      const o = await open(t, { catalog: emptyCatalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
       const seen = await shownView(o.page);
       assert.deepEqual(seen.rows, []);
@@ -259,8 +245,7 @@ describe('offline page', () => {
       { name: 'cleared search shows every row again', q: '', skus: ['ABC-123', 'IP13-SCR-W', 'EB-BG991'] },
     ];
     test('the search filters on every input and never shows "Nothing saved yet…"', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
       await o.page.locator('#offline').waitFor();
       for (const { name, q, skus } of searches) {
@@ -285,8 +270,7 @@ describe('offline page', () => {
     ];
     for (const { name, offline, at, want } of notes) {
       test(`note: ${name}`, async (t) => {
-        t.after(closeAll);
-        const o = await open({ catalog: { ...catalog, at }, context: { timezoneId: 'UTC' } });
+        const o = await open(t, { catalog: { ...catalog, at }, context: { timezoneId: 'UTC' } });
         await o.context.setOffline(offline);
         await o.page.goto(`${LOCAL}/index.html?offline`);
         const seen = await shownView(o.page);
@@ -298,8 +282,7 @@ describe('offline page', () => {
 
   describe('Try again', { concurrency: false }, () => {
     test('probes again and goes to the workspace when the store answers', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html?offline`);
       await o.page.locator('#offline').waitFor();
       o.setStore(storeAnswering(200));
@@ -309,8 +292,7 @@ describe('offline page', () => {
     });
 
     test('shows "Connecting…" beside the catalog while probing, then the catalog alone', async (t) => {
-      t.after(closeAll);
-      const o = await open({ catalog });
+      const o = await open(t, { catalog });
       await o.page.goto(`${LOCAL}/index.html`);
       await o.page.locator('#offline').waitFor();
       await o.page.fill('#q', 'abc');
