@@ -1,7 +1,5 @@
 // Store sync: saves opened products for offline use, keeps the recent list, registers the
 // device with the store and polls it for notices. Runs only where the bridge is installed.
-import { productSlug, remember } from './wedge.js';
-
 export const POLL_MS = 60000;
 export const K = {
   device: 'vlm.desktop.id',
@@ -9,6 +7,19 @@ export const K = {
   recent: 'vlm.desktop.recent',
 };
 const DEVICE_ID = /^desktop:[0-9a-f-]{36}$/;
+
+const PRODUCT_PATH = /^\/products\/([a-z0-9-]{1,120})\/?$/;
+
+// The slug of a product page's path, or null for any other path.
+export function productSlug(path) {
+  const m = PRODUCT_PATH.exec(path);
+  return m ? m[1] : null;
+}
+
+// A new most-recent-first list: slug in front, no duplicate of it, at most max entries.
+export function remember(list, slug, max = 20) {
+  return [slug, ...list.filter((s) => s !== slug)].slice(0, max);
+}
 
 // Requests go to SITE itself rather than relative to the document, whose base address a
 // <base> element could point elsewhere. Query values are inserted as they are: slugs are

@@ -1,6 +1,5 @@
 // Scanner wedge detector: tells the keystroke bursts of a keyboard-wedge barcode scanner from
 // a person typing, by key values and event time stamps alone. Pure: no page, timers or storage.
-// Also holds two small pure helpers of the store sync.
 
 export const GAP_MS = 35; // largest gap (ms) between two presses of one burst, inclusive
 export const MIN_LEN = 4; // fewest characters that make a scan
@@ -38,17 +37,4 @@ export class Wedge {
     this.buf = fast && this.buf.length < MAX_LEN ? this.buf + k.key : k.key;
     return { code: null, swallow: this.buf.length >= MIN_LEN };
   }
-}
-
-const PRODUCT_PATH = /^\/products\/([a-z0-9-]{1,120})\/?$/;
-
-// The slug of a product page's path, or null for any other path.
-export function productSlug(path) {
-  const m = PRODUCT_PATH.exec(path);
-  return m ? m[1] : null;
-}
-
-// A new most-recent-first list: slug in front, no duplicate of it, at most max entries.
-export function remember(list, slug, max = 20) {
-  return [slug, ...list.filter((s) => s !== slug)].slice(0, max);
 }

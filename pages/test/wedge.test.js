@@ -1,7 +1,8 @@
 // The burst detector and the store sync's pure helpers, as tables of cases.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Wedge, productSlug, remember } from '../src/wedge.js';
+import { Wedge } from '../src/wedge.js';
+import { productSlug, remember } from '../src/sync.js';
 
 // Presses of the characters of `text`, `gap` ms apart, the first at `from`.
 function burst(text, from = 1000, gap = 10) {
