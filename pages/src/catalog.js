@@ -1,6 +1,6 @@
 // Saved-catalog table: money formatting and the rows that a search keeps.
 
-export const usd = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' });
+const usd = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' });
 
 // A base price in US cents as the table shows it; null means the price is given on request.
 export function money(cents) {

@@ -1,7 +1,7 @@
 // Store sync: saves opened products for offline use, keeps the recent list, registers the
 // device with the store and polls it for notices. Runs only where the bridge is installed.
-export const POLL_MS = 60000;
-export const K = {
+const POLL_MS = 60000;
+const K = {
   device: 'vlm.desktop.id',
   after: 'vlm.desktop.after',
   recent: 'vlm.desktop.recent',

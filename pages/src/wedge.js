@@ -1,10 +1,10 @@
 // Scanner wedge detector: tells the keystroke bursts of a keyboard-wedge barcode scanner from
 // a person typing, by key values and event time stamps alone. Pure: no page, timers or storage.
 
-export const GAP_MS = 35; // largest gap (ms) between two presses of one burst, inclusive
-export const MIN_LEN = 4; // fewest characters that make a scan
-export const MAX_LEN = 64; // most characters the buffer holds
-export const CODE = /^[A-Za-z0-9._-]+$/;
+const GAP_MS = 35; // largest gap (ms) between two presses of one burst, inclusive
+const MIN_LEN = 4; // fewest characters that make a scan
+const MAX_LEN = 64; // most characters the buffer holds
+const CODE = /^[A-Za-z0-9._-]+$/;
 
 export class Wedge {
   constructor() {
