@@ -1,5 +1,7 @@
 #include "wpt_data.h"
 
+#include "../support/wpt_json.h"
+
 #include <simdjson.h>
 
 #include <cctype>
@@ -16,45 +18,10 @@ std::string path_of(const char* file) { return std::string(VELMORA_TESTDATA_DIR 
     std::abort();
 }
 
-unsigned hex4(std::string_view text, std::size_t at) {
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + 4 && i < text.size(); ++i) {
-        const char c = text[i];
-        value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                                            : (std::tolower(c) - 'a' + 10));
-    }
-    return value;
-}
-
-// Some inputs are JavaScript strings with lone surrogates, which a URL receives as U+FFFD (the
-// conversion to a scalar value string). JSON readers refuse them, so they are converted first.
-std::string replace_lone_surrogates(std::string_view json) {
-    std::string out;
-    out.reserve(json.size());
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        if (json[i] != '\\' || i + 1 >= json.size()) { out.push_back(json[i]); continue; }
-        if (json[i + 1] != 'u' || i + 6 > json.size()) { out.append(json.substr(i, 2)); ++i; continue; }
-        const unsigned unit = hex4(json, i + 2);
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
-        if (high && i + 12 <= json.size() && json[i + 6] == '\\' && json[i + 7] == 'u' &&
-            hex4(json, i + 8) >= 0xDC00 && hex4(json, i + 8) <= 0xDFFF) {
-            out.append(json.substr(i, 12));
-            i += 11;
-        } else if (high || low) {
-            out.append("\\ufffd");
-            i += 5;
-        } else {
-            out.append(json.substr(i, 6));
-            i += 5;
-        }
-    }
-    return out;
-}
-
 simdjson::dom::element load(simdjson::dom::parser& parser, const char* file) {
     simdjson::padded_string raw;
     if (simdjson::padded_string::load(path_of(file)).get(raw)) broken(file, "cannot be read");
-    const simdjson::padded_string json(replace_lone_surrogates(std::string_view(raw)));
+    const simdjson::padded_string json(support::replace_lone_surrogates(std::string_view(raw)));
     simdjson::dom::element root;
     if (parser.parse(json).get(root)) broken(file, "is not JSON");
     return root;
