@@ -1,6 +1,7 @@
 """Seeing what the program shows without accessibility interfaces: the text of the page as a
 user's Select All and Copy would take it, pictures of the open menus, a message dialog drawn
-by the same toolkit for comparison, and a store host that never answers."""
+by the same toolkit for comparison, and a store host that never answers; and what the menu
+tests share: the developer profile, a page that reports the scanner pill, seeded data files."""
 
 import json
 import time
