@@ -7,6 +7,7 @@
 
 int main() {
     velmora::shell::GtkShell shell;
-    velmora::start_program(shell, {velmora::commands::handle_page_command, velmora::menu::handle_menu_event});
+    velmora::start_program(
+        shell, {velmora::commands::handle_page_command, velmora::menu::handle_menu_event});
     return 0;
 }

@@ -50,7 +50,8 @@ std::vector<Input> wpt_inputs() {
 
 void parse_all(benchmark::State& state, const std::vector<Input>& inputs) {
     std::size_t bytes = 0;
-    for (const auto& in : inputs) bytes += in.text.size();
+    for (const auto& in : inputs)
+        bytes += in.text.size();
     for (auto _ : state) {
         for (const auto& in : inputs) {
             auto url = parse(in.text, in.base ? &*in.base : nullptr);
@@ -71,14 +72,17 @@ void BM_StoreUrls(benchmark::State& state) {
     static const std::vector<Input> inputs = [] {
         const Url page = *parse("https://store.test/products/screen-x1?variant=2");
         std::vector<Input> v;
-        for (const char* text : {"https://store.test/workspace", "https://store.test/products/screen-x1?variant=2#specs",
-                                 "https://store.test/workspace/scan?code=4006381333931",
-                                 "https://store.test/api/desktop/products?slugs=screen-x1,battery-b7",
-                                 "https://store.test/orders?page=2&sort=-created", "velmora://localhost/index.html",
-                                 "https://www.supplier-partner.example/datasheets/x1.pdf", "mailto:sales@store.test",
-                                 "tel:+4930123456"})
+        for (const char* text :
+             {"https://store.test/workspace",
+              "https://store.test/products/screen-x1?variant=2#specs",
+              "https://store.test/workspace/scan?code=4006381333931",
+              "https://store.test/api/desktop/products?slugs=screen-x1,battery-b7",
+              "https://store.test/orders?page=2&sort=-created", "velmora://localhost/index.html",
+              "https://www.supplier-partner.example/datasheets/x1.pdf", "mailto:sales@store.test",
+              "tel:+4930123456"})
             v.push_back({text, std::nullopt});
-        for (const char* text : {"/cart", "../catalog?q=usb-c", "?variant=3", "#reviews"}) v.push_back({text, page});
+        for (const char* text : {"/cart", "../catalog?q=usb-c", "?variant=3", "#reviews"})
+            v.push_back({text, page});
         return v;
     }();
     parse_all(state, inputs);
@@ -99,12 +103,15 @@ void long_input(benchmark::State& state, const std::function<std::string(std::si
 
 std::string repeat(std::string_view unit, std::size_t n) {
     std::string out;
-    while (out.size() < n) out.append(unit);
+    while (out.size() < n)
+        out.append(unit);
     return out;
 }
 
-#define LONG_INPUT(name, expr)                                                                              \
-    void name(benchmark::State& state) { long_input(state, [](std::size_t n) { return expr; }); }           \
+#define LONG_INPUT(name, expr)                                                                     \
+    void name(benchmark::State& state) {                                                           \
+        long_input(state, [](std::size_t n) { return expr; });                                     \
+    }                                                                                              \
     BENCHMARK(name)->Arg(1 << 10)->Arg(10 << 10)->Arg(100 << 10)->Complexity(benchmark::oN)
 
 LONG_INPUT(BM_LongPathSegment, "https://store.test/" + repeat("a", n));

@@ -44,16 +44,34 @@ void exercise(const Url& url, std::string_view input, bool reparses) {
 }
 
 const Url& store_page() {
-    static const Url base = *parse("https://user:pw@store.test:8443/products/screen-x1?variant=2#specs");
+    static const Url base =
+        *parse("https://user:pw@store.test:8443/products/screen-x1?variant=2#specs");
     return base;
 }
 
 // The overrides the URL API and URL patterns use, then every other state, which must fail.
 constexpr State kStates[] = {
-    State::SchemeStart, State::Host, State::Hostname, State::Port, State::PathStart, State::OpaquePath,
-    State::Query, State::Fragment, State::Scheme, State::NoScheme, State::SpecialRelativeOrAuthority,
-    State::PathOrAuthority, State::Relative, State::RelativeSlash, State::SpecialAuthoritySlashes,
-    State::SpecialAuthorityIgnoreSlashes, State::Authority, State::File, State::FileSlash, State::FileHost, State::Path,
+    State::SchemeStart,
+    State::Host,
+    State::Hostname,
+    State::Port,
+    State::PathStart,
+    State::OpaquePath,
+    State::Query,
+    State::Fragment,
+    State::Scheme,
+    State::NoScheme,
+    State::SpecialRelativeOrAuthority,
+    State::PathOrAuthority,
+    State::Relative,
+    State::RelativeSlash,
+    State::SpecialAuthoritySlashes,
+    State::SpecialAuthorityIgnoreSlashes,
+    State::Authority,
+    State::File,
+    State::FileSlash,
+    State::FileHost,
+    State::Path,
 };
 constexpr std::size_t kOverrides = 8;
 
@@ -80,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (state == State::Fragment) url.fragment = std::string();
         const std::string before = url.href();
         const auto status = basic_parse(input, url, state);
-        if (pick >= kOverrides) check(!status && url.href() == before, "a state that is no override was run", input);
+        if (pick >= kOverrides)
+            check(!status && url.href() == before, "a state that is no override was run", input);
         exercise(url, input, false);
         break;
     }

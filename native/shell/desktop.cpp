@@ -15,7 +15,9 @@ struct GFreeDeleter {
     void operator()(void* p) const { g_free(p); }
 };
 
-bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool has_nul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
 
 // Whether the notification server reads markup in bodies. Only then are the store's texts
 // escaped; a server without it shows the body as it stands, escapes and all.
@@ -39,7 +41,8 @@ Status show_notification(std::string_view title, std::string_view body) {
     const std::string summary(title);
     std::string text(body);
     if (server_reads_body_markup()) {
-        std::unique_ptr<char, GFreeDeleter> escaped(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
+        std::unique_ptr<char, GFreeDeleter> escaped(
+            g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
         text = escaped.get();
     }
     NotifyNotification* note = notify_notification_new(summary.c_str(), text.c_str(), nullptr);

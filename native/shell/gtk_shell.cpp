@@ -1,7 +1,7 @@
 #include "gtk_shell.h"
 
-#include "config/identity.h"
 #include "app/window_state.h"
+#include "config/identity.h"
 #include "desktop.h"
 #include "single_instance.h"
 
@@ -18,19 +18,29 @@ void GtkShell::register_single_instance(std::function<void()> on_second_instance
     single_instance_ = true;
     on_second_instance_ = std::move(on_second_instance);
 }
-void GtkShell::register_window_state() { window_state_ = true; }
-void GtkShell::register_notifications() { notifications_ = true; }
-void GtkShell::register_url_opening() { url_opening_ = true; }
-void GtkShell::register_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
-void GtkShell::register_setup(std::function<void()> setup) { setup_ = std::move(setup); }
+void GtkShell::register_window_state() {
+    window_state_ = true;
+}
+void GtkShell::register_notifications() {
+    notifications_ = true;
+}
+void GtkShell::register_url_opening() {
+    url_opening_ = true;
+}
+void GtkShell::register_command_handler(CommandHandler handler) {
+    command_handler_ = std::move(handler);
+}
+void GtkShell::register_setup(std::function<void()> setup) {
+    setup_ = std::move(setup);
+}
 
 Status GtkShell::run() {
     g_set_prgname(std::string(config::IDENTIFIER).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     const std::string identifier(config::IDENTIFIER);
-    app_ = gtk_application_new(identifier.c_str(),
-                               single_instance_ ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE);
+    app_ = gtk_application_new(identifier.c_str(), single_instance_ ? G_APPLICATION_DEFAULT_FLAGS
+                                                                    : G_APPLICATION_NON_UNIQUE);
     if (!app_) return fail("the application could not be created");
     g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -91,7 +101,9 @@ Result<CheckItem*> GtkShell::build_menu(const config::Developer& developer, bool
     return menu_->scanner_item();
 }
 
-void GtkShell::register_state(std::unique_ptr<AppState> state) { state_ = std::move(state); }
+void GtkShell::register_state(std::unique_ptr<AppState> state) {
+    state_ = std::move(state);
+}
 
 Status GtkShell::install_menu() {
     if (!menu_) return fail("there is no menu to install");
@@ -99,7 +111,9 @@ Status GtkShell::install_menu() {
     return {};
 }
 
-void GtkShell::register_menu_handler(MenuHandler handler) { menu_handler_ = std::move(handler); }
+void GtkShell::register_menu_handler(MenuHandler handler) {
+    menu_handler_ = std::move(handler);
+}
 
 Status GtkShell::create_main_window() {
     if (!state_) return fail("the application state is not registered");
@@ -141,17 +155,33 @@ void GtkShell::on_menu_item(std::string_view id) {
 void GtkShell::on_standard_item(menu::StandardItem item) {
     MainWindow* window = window_ && window_->alive() ? window_.get() : nullptr;
     switch (item) {
-    case menu::StandardItem::undo: if (window) window->edit(WEBKIT_EDITING_COMMAND_UNDO); break;
-    case menu::StandardItem::redo: if (window) window->edit(WEBKIT_EDITING_COMMAND_REDO); break;
-    case menu::StandardItem::cut: if (window) window->edit(WEBKIT_EDITING_COMMAND_CUT); break;
-    case menu::StandardItem::copy: if (window) window->edit(WEBKIT_EDITING_COMMAND_COPY); break;
-    case menu::StandardItem::paste: if (window) window->edit(WEBKIT_EDITING_COMMAND_PASTE); break;
-    case menu::StandardItem::select_all: if (window) window->edit(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
-    case menu::StandardItem::quit:
-        if (window) window->close();
-        else if (app_) g_application_quit(G_APPLICATION(app_));
+    case menu::StandardItem::undo:
+        if (window) window->edit(WEBKIT_EDITING_COMMAND_UNDO);
         break;
-    case menu::StandardItem::about: show_about(); break;
+    case menu::StandardItem::redo:
+        if (window) window->edit(WEBKIT_EDITING_COMMAND_REDO);
+        break;
+    case menu::StandardItem::cut:
+        if (window) window->edit(WEBKIT_EDITING_COMMAND_CUT);
+        break;
+    case menu::StandardItem::copy:
+        if (window) window->edit(WEBKIT_EDITING_COMMAND_COPY);
+        break;
+    case menu::StandardItem::paste:
+        if (window) window->edit(WEBKIT_EDITING_COMMAND_PASTE);
+        break;
+    case menu::StandardItem::select_all:
+        if (window) window->edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+        break;
+    case menu::StandardItem::quit:
+        if (window)
+            window->close();
+        else if (app_)
+            g_application_quit(G_APPLICATION(app_));
+        break;
+    case menu::StandardItem::about:
+        show_about();
+        break;
     }
 }
 

@@ -49,7 +49,8 @@ private:
 
     GtkApplication* app_ = nullptr;
     std::unique_ptr<SingleInstance> instance_;
-    bool single_instance_ = false, window_state_ = false, notifications_ = false, url_opening_ = false;
+    bool single_instance_ = false, window_state_ = false, notifications_ = false,
+         url_opening_ = false;
     std::function<void()> on_second_instance_, setup_;
     CommandHandler command_handler_;
     MenuHandler menu_handler_;

@@ -13,7 +13,8 @@ namespace {
 void answer_request(WebKitURISchemeRequest* request, gpointer) {
     auto answer = serve_local_uri(webkit_uri_scheme_request_get_uri(request));
     if (!answer) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.error().c_str());
+        GError* error =
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.error().c_str());
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
@@ -40,7 +41,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer) {
 
 void register_local_scheme(WebKitWebContext* context) {
     const std::string scheme(config::LOCAL_SCHEME);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_request, nullptr,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());

@@ -23,11 +23,12 @@ constexpr const char* CHANNEL_HANDLER = "velmora";
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
     const std::string text(source);
     WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                                 nullptr, nullptr)
-              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        world
+            ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -36,9 +37,11 @@ void set_icon(GtkWindow* window) {
     if (ICON_PNG.empty()) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) return;
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(ICON_PNG.data()), ICON_PNG.size(), nullptr) &&
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(ICON_PNG.data()),
+                                ICON_PNG.size(), nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
-        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader))
+            gtk_window_set_icon(window, icon);
     } else {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
@@ -60,7 +63,9 @@ std::string string_property(JSCValue* object, const char* name, bool& ok) {
 }
 
 // WebKit hands URLs over canonical, with the scheme in lower case.
-bool is_http(std::string_view url) { return url.starts_with("http:") || url.starts_with("https:"); }
+bool is_http(std::string_view url) {
+    return url.starts_with("http:") || url.starts_with("https:");
+}
 
 } // namespace
 
@@ -81,19 +86,22 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(Options options) {
 
 Status MainWindow::build() {
     // The web view's own storage, out of the way of the data directory's files.
-    const std::string data_dir = options_.web_data_dir.string(), cache_dir = options_.web_cache_dir.string();
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    const std::string data_dir = options_.web_data_dir.string(),
+                      cache_dir = options_.web_cache_dir.string();
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                        "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     if (!context) return fail("the web context could not be created");
     register_local_scheme(context);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    g_signal_connect(content, (std::string("script-message-with-reply-received::") + CHANNEL_HANDLER).c_str(),
-                     G_CALLBACK(on_page_call), this);
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, CHANNEL_HANDLER,
-                                                                               CHANNEL_WORLD)) {
+    g_signal_connect(
+        content, (std::string("script-message-with-reply-received::") + CHANNEL_HANDLER).c_str(),
+        G_CALLBACK(on_page_call), this);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, CHANNEL_HANDLER, CHANNEL_WORLD)) {
         g_object_unref(content);
         g_object_unref(context);
         return fail("the page-command channel could not be registered");
@@ -106,8 +114,9 @@ Status MainWindow::build() {
     // So that window.open() without a user gesture reaches the new-window decision too.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                         content, "settings", settings, nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                         "user-content-manager", content, "settings", settings,
+                                         nullptr));
     g_object_unref(settings);
     g_object_unref(content);
     g_object_unref(context);
@@ -157,7 +166,9 @@ void MainWindow::on_destroy(GtkWidget*, gpointer self) {
     window->view_ = nullptr;
 }
 
-std::string MainWindow::label() const { return std::string(config::MAIN_WINDOW); }
+std::string MainWindow::label() const {
+    return std::string(config::MAIN_WINDOW);
+}
 
 std::string MainWindow::current_url() const {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
@@ -173,8 +184,8 @@ Status MainWindow::navigate(std::string_view url) {
 
 Status MainWindow::run_script(std::string_view script) {
     if (!view_) return fail("the window \"main\" is gone");
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     return {};
 }
 
@@ -207,10 +218,12 @@ void MainWindow::close() {
 // redirects) go on and are judged when their response arrives, where the main frame is known:
 // frames of other sites inside a store page, such as a payment provider's form, keep working.
 bool MainWindow::decide_navigation(WebKitNavigationAction* action) {
-    const std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // Only ever a frame's document: left to the page.
     if (url == "about:srcdoc") return true;
-    const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    const bool link =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     if (is_http(url) && !link) return true;
     return policy::navigation_decision(url, *options_.platform);
 }
@@ -222,21 +235,25 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (window->decide_navigation(action)) webkit_policy_decision_use(decision);
-        else webkit_policy_decision_ignore(decision);
+        if (window->decide_navigation(action))
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        window->decide_new_window(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        window->decide_new_window(
+            webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-        const char* url = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        const char* url =
+            webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
         if (policy::navigation_decision(url ? url : "", *window->options_.platform)) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -265,16 +282,18 @@ void MainWindow::decide_new_window(std::string url) {
             policy::new_window_decision(pending->url, *pending->platform);
             return G_SOURCE_REMOVE;
         },
-        new Pending{std::move(url), options_.platform}, [](gpointer data) { delete static_cast<Pending*>(data); });
+        new Pending{std::move(url), options_.platform},
+        [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
-gboolean MainWindow::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean MainWindow::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                           gpointer) {
     webkit_permission_request_deny(request);
     return TRUE;
 }
 
-gboolean MainWindow::on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                  gpointer self) {
+gboolean MainWindow::on_page_call(WebKitUserContentManager*, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer self) {
     auto* window = static_cast<MainWindow*>(self);
     bool ok = jsc_value_is_object(message);
     std::string command, href, args = "{}";
@@ -284,15 +303,18 @@ gboolean MainWindow::on_page_call(WebKitUserContentManager*, JSCValue* message, 
         JSCValue* value = jsc_value_object_get_property(message, "args");
         if (value && !jsc_value_is_undefined(value)) {
             char* json = jsc_value_to_json(value, 0);
-            if (json) args = json;
-            else ok = false;
+            if (json)
+                args = json;
+            else
+                ok = false;
             g_free(json);
         }
         if (value) g_object_unref(value);
     }
-    Result<std::string> answer = ok && window->options_.page_call && window->view_
-                                     ? window->options_.page_call(*window, PageCall{command, args, href})
-                                     : fail("malformed page command call");
+    Result<std::string> answer =
+        ok && window->options_.page_call && window->view_
+            ? window->options_.page_call(*window, PageCall{command, args, href})
+            : fail("malformed page command call");
     if (answer) {
         JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(message), answer->c_str());
         if (result) {

@@ -58,10 +58,12 @@ private:
     explicit MainWindow(Options options);
     Status build();
 
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
+                                     WebKitPolicyDecisionType, gpointer);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
-    static gboolean on_page_call(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer);
+    static gboolean on_page_call(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
+                                 gpointer);
     static void on_destroy(GtkWidget*, gpointer);
 
     bool decide_navigation(WebKitNavigationAction* action);

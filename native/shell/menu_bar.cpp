@@ -16,8 +16,10 @@ namespace {
 
 void on_activate(GtkMenuItem*, gpointer data) {
     auto* binding = static_cast<ItemBinding*>(data);
-    if (binding->on_item) (*binding->on_item)(binding->id);
-    else (*binding->on_standard)(binding->standard);
+    if (binding->on_item)
+        (*binding->on_item)(binding->id);
+    else
+        (*binding->on_standard)(binding->standard);
 }
 
 // The check item; setting its mark from the program does not run its action again.
@@ -45,14 +47,22 @@ StandardLook standard_look(menu::StandardItem item) {
     const auto ctrl = GDK_CONTROL_MASK;
     const auto ctrl_shift = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
     switch (item) {
-    case menu::StandardItem::undo: return {"_Undo", GDK_KEY_z, ctrl};
-    case menu::StandardItem::redo: return {"_Redo", GDK_KEY_z, ctrl_shift};
-    case menu::StandardItem::cut: return {"Cu_t", GDK_KEY_x, ctrl};
-    case menu::StandardItem::copy: return {"_Copy", GDK_KEY_c, ctrl};
-    case menu::StandardItem::paste: return {"_Paste", GDK_KEY_v, ctrl};
-    case menu::StandardItem::select_all: return {"Select _All", GDK_KEY_a, ctrl};
-    case menu::StandardItem::quit: return {"_Quit", GDK_KEY_q, ctrl};
-    case menu::StandardItem::about: return {"_About", 0, GdkModifierType(0)};
+    case menu::StandardItem::undo:
+        return {"_Undo", GDK_KEY_z, ctrl};
+    case menu::StandardItem::redo:
+        return {"_Redo", GDK_KEY_z, ctrl_shift};
+    case menu::StandardItem::cut:
+        return {"Cu_t", GDK_KEY_x, ctrl};
+    case menu::StandardItem::copy:
+        return {"_Copy", GDK_KEY_c, ctrl};
+    case menu::StandardItem::paste:
+        return {"_Paste", GDK_KEY_v, ctrl};
+    case menu::StandardItem::select_all:
+        return {"Select _All", GDK_KEY_a, ctrl};
+    case menu::StandardItem::quit:
+        return {"_Quit", GDK_KEY_q, ctrl};
+    case menu::StandardItem::about:
+        return {"_About", 0, GdkModifierType(0)};
     }
     return {"", 0, GdkModifierType(0)};
 }
@@ -66,7 +76,8 @@ Status add_accelerator(GtkWidget* item, GtkAccelGroup* group, std::string_view t
     guint mods = 0;
     if (accel->ctrl) mods |= GDK_CONTROL_MASK;
     if (accel->shift) mods |= GDK_SHIFT_MASK;
-    gtk_widget_add_accelerator(item, "activate", group, key, GdkModifierType(mods), GTK_ACCEL_VISIBLE);
+    gtk_widget_add_accelerator(item, "activate", group, key, GdkModifierType(mods),
+                               GTK_ACCEL_VISIBLE);
     return {};
 }
 
@@ -116,12 +127,14 @@ Status MenuBar::add_item(GtkWidget* menu, const menu::Item& item) {
         widget = item.label.empty() ? gtk_menu_item_new_with_mnemonic(look.label)
                                     : gtk_menu_item_new_with_label(item.label.c_str());
         if (widget && look.key)
-            gtk_widget_add_accelerator(widget, "activate", accel_group_, look.key, look.mods, GTK_ACCEL_VISIBLE);
+            gtk_widget_add_accelerator(widget, "activate", accel_group_, look.key, look.mods,
+                                       GTK_ACCEL_VISIBLE);
         binding->on_standard = &on_standard_;
         binding->standard = item.standard;
     } else {
-        widget = item.kind == ItemKind::check ? gtk_check_menu_item_new_with_label(item.label.c_str())
-                                              : gtk_menu_item_new_with_label(item.label.c_str());
+        widget = item.kind == ItemKind::check
+                     ? gtk_check_menu_item_new_with_label(item.label.c_str())
+                     : gtk_menu_item_new_with_label(item.label.c_str());
         if (widget && item.kind == ItemKind::check)
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
         if (widget && !item.accelerator.empty()) {
@@ -131,9 +144,12 @@ Status MenuBar::add_item(GtkWidget* menu, const menu::Item& item) {
         binding->on_item = &on_item_;
         binding->id = item.id;
     }
-    if (!widget) return fail("the menu item \"" + (item.id.empty() ? item.label : item.id) + "\" could not be created");
+    if (!widget)
+        return fail("the menu item \"" + (item.id.empty() ? item.label : item.id) +
+                    "\" could not be created");
 
-    const gulong handler = g_signal_connect(widget, "activate", G_CALLBACK(on_activate), binding.get());
+    const gulong handler =
+        g_signal_connect(widget, "activate", G_CALLBACK(on_activate), binding.get());
     if (item.kind == ItemKind::check && item.id == menu::SCANNER_ID)
         scanner_item_ = std::make_unique<GtkCheckItem>(widget, handler);
     bindings_.push_back(std::move(binding));

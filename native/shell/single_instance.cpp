@@ -18,7 +18,8 @@ constexpr auto CONNECT_PATIENCE = std::chrono::seconds(2);
 constexpr auto CONNECT_RETRY = std::chrono::milliseconds(100);
 
 bool same_user(GSocketConnection* connection) {
-    GCredentials* credentials = g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr);
+    GCredentials* credentials =
+        g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr);
     if (!credentials) return false;
     const uid_t uid = g_credentials_get_unix_user(credentials, nullptr);
     g_object_unref(credentials);
@@ -36,7 +37,8 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& identif
     // Close-on-exec: the web engine's child processes must not keep the lock alive.
     instance->lock_fd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (instance->lock_fd_ < 0) return instance;
-    if (flock(instance->lock_fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) instance->primary_ = false;
+    if (flock(instance->lock_fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        instance->primary_ = false;
     return instance;
 }
 
@@ -57,8 +59,9 @@ void SingleInstance::listen(std::function<void()> on_handover) {
     GSocketAddress* address = g_unix_socket_address_new(socket_path_.c_str());
     service_ = g_socket_service_new();
     const mode_t old_mask = umask(0077);
-    const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
-                                                         G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
+    const bool listening =
+        g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
+                                      G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
     umask(old_mask);
     g_object_unref(address);
     if (!listening) {
@@ -70,7 +73,8 @@ void SingleInstance::listen(std::function<void()> on_handover) {
     g_socket_service_start(service_);
 }
 
-gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
+gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
+                                     gpointer self) {
     auto* instance = static_cast<SingleInstance*>(self);
     if (same_user(connection) && instance->on_handover_) instance->on_handover_();
     return TRUE;
@@ -81,7 +85,8 @@ void SingleInstance::hand_over() {
     GSocketClient* client = g_socket_client_new();
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_PATIENCE;
     for (;;) {
-        if (GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr)) {
+        if (GSocketConnection* connection =
+                g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr)) {
             g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
             g_object_unref(connection);
             break;

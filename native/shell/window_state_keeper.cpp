@@ -31,8 +31,8 @@ WindowStates read_states(const std::filesystem::path& file) {
 
 } // namespace
 
-WindowStateKeeper::WindowStateKeeper(std::filesystem::path file, std::string label, GtkWindow* window,
-                                     GtkWidget* content, int extra_height)
+WindowStateKeeper::WindowStateKeeper(std::filesystem::path file, std::string label,
+                                     GtkWindow* window, GtkWidget* content, int extra_height)
     : file_(std::move(file)), label_(std::move(label)), window_(window), content_(content),
       extra_height_(extra_height), states_(read_states(file_)) {
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -148,10 +148,10 @@ void WindowStateKeeper::save() {
     const std::string text = window_states_to_json(states_);
     if (text == last_written_) return;
     // Written to a temporary sibling, flushed to disk, then renamed over the file.
-    if (g_file_set_contents_full(file_.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                 GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                       G_FILE_SET_CONTENTS_DURABLE),
-                                 0600, nullptr))
+    if (g_file_set_contents_full(
+            file_.c_str(), text.data(), static_cast<gssize>(text.size()),
+            GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
+            0600, nullptr))
         last_written_ = text;
 }
 

@@ -44,7 +44,7 @@ private:
     GtkWindow* window_;
     GtkWidget* content_;
     int extra_height_;
-    WindowStates states_;   // every window's entry, as read, with this window's kept current
+    WindowStates states_; // every window's entry, as read, with this window's kept current
     WindowState current_;
     std::string last_written_;
     bool closing_ = false;

@@ -65,7 +65,8 @@ std::string byte_array(const std::string& name, const std::string& data) {
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
+    for (int i = 1; i + 1 < argc; i += 2)
+        args[argv[i]] = argv[i + 1];
     if (!args.count("--dist") || !args.count("--developer") || !args.count("--out")) {
         std::cerr << "usage: velmora_embed --dist DIR --developer FILE --out FILE.cpp\n";
         return 2;
@@ -116,15 +117,17 @@ int main(int argc, char** argv) {
 
     out << "const EmbeddedAsset EMBEDDED_ASSETS[4] = {\n";
     for (const auto& a : assets) {
-        out << "    {\"" << a.key << "\", \"" << a.media_type << "\", {reinterpret_cast<const char*>("
-            << a.symbol << "_br), " << a.symbol << "_br_size}, " << a.symbol << "_size},\n";
+        out << "    {\"" << a.key << "\", \"" << a.media_type
+            << "\", {reinterpret_cast<const char*>(" << a.symbol << "_br), " << a.symbol
+            << "_br_size}, " << a.symbol << "_size},\n";
     }
     out << "};\n\n";
     out << "const std::string_view SCRIPT_HASHES[2] = {\"" << sha256_source(raw["bridge_js"])
         << "\", \"" << sha256_source(raw["offline_js"]) << "\"};\n";
     out << "const std::string_view BRIDGE_SCRIPT{reinterpret_cast<const char*>(bridge_text), "
         << raw["bridge_js"].size() << "};\n";
-    out << "const std::string_view DEVELOPER_PROFILE{reinterpret_cast<const char*>(developer_text), "
+    out << "const std::string_view DEVELOPER_PROFILE{reinterpret_cast<const "
+           "char*>(developer_text), "
         << developer->size() << "};\n";
     out << "\n} // namespace velmora::config\n";
 

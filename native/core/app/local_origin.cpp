@@ -27,7 +27,8 @@ std::optional<LocalResponse> serve_local_path(std::string_view path) {
 }
 
 Result<LocalResponse> serve_local_uri(std::string_view uri) {
-    const std::string origin = std::string(config::LOCAL_SCHEME) + "://" + std::string(config::LOCAL_HOST);
+    const std::string origin =
+        std::string(config::LOCAL_SCHEME) + "://" + std::string(config::LOCAL_HOST);
     if (!uri.starts_with(origin)) return fail("not at the local origin: " + std::string(uri));
     std::string_view rest = uri.substr(origin.size());
     if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#')

@@ -14,7 +14,8 @@ std::optional<url::Origin> document_origin(std::string_view address) {
     if (!parsed) return std::nullopt;
     url::Origin origin = parsed->origin();
     if (!origin.opaque) return origin;
-    if (parsed->is_special() || !parsed->host || std::holds_alternative<url::EmptyHost>(*parsed->host))
+    if (parsed->is_special() || !parsed->host ||
+        std::holds_alternative<url::EmptyHost>(*parsed->host))
         return std::nullopt;
     return url::Origin{false, parsed->scheme, parsed->host, parsed->port};
 }

@@ -18,7 +18,8 @@ void start_program(Shell& shell, Handlers handlers) {
     shell.register_setup([&shell, menu = std::move(handlers.menu)] {
         if (auto done = setup_app(shell, menu); !done) die("Failed to setup app: " + done.error());
     });
-    if (auto ran = shell.run(); !ran) die(std::string(config::PACKAGE_DESCRIPTION) + ": " + ran.error());
+    if (auto ran = shell.run(); !ran)
+        die(std::string(config::PACKAGE_DESCRIPTION) + ": " + ran.error());
 }
 
 Status setup_app(Shell& shell, const MenuHandler& menu_handler) {

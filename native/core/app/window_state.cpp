@@ -13,8 +13,8 @@ namespace {
 // Sizes beyond this are no window's.
 constexpr std::int64_t MAX_EXTENT = 1 << 16;
 
-std::optional<int> int_member(simdjson::dom::object& object, std::string_view key,
-                              std::int64_t min, std::int64_t max) {
+std::optional<int> int_member(simdjson::dom::object& object, std::string_view key, std::int64_t min,
+                              std::int64_t max) {
     std::int64_t value = 0;
     if (object[key].get_int64().get(value) || value < min || value > max) return std::nullopt;
     return static_cast<int>(value);
@@ -35,7 +35,8 @@ std::optional<WindowState> state_from(simdjson::dom::element element) {
     auto visible = bool_member(object, "visible");
     auto decorated = bool_member(object, "decorated");
     auto fullscreen = bool_member(object, "fullscreen");
-    if (!width || !height || !maximized || !visible || !decorated || !fullscreen) return std::nullopt;
+    if (!width || !height || !maximized || !visible || !decorated || !fullscreen)
+        return std::nullopt;
 
     WindowState state{*width, *height, std::nullopt, *maximized, *visible, *decorated, *fullscreen};
     // The position is optional as a pair: both coordinates or neither.
@@ -58,11 +59,14 @@ std::string window_states_to_json(const WindowStates& states) {
         if (out.size() > 1) out += ',';
         append_json_string(out, label);
         auto flag = [](bool b) { return b ? "true" : "false"; };
-        out += R"(:{"width":)" + std::to_string(s.width) + R"(,"height":)" + std::to_string(s.height);
+        out +=
+            R"(:{"width":)" + std::to_string(s.width) + R"(,"height":)" + std::to_string(s.height);
         if (s.position)
-            out += R"(,"x":)" + std::to_string(s.position->x) + R"(,"y":)" + std::to_string(s.position->y);
-        out += std::string(R"(,"maximized":)") + flag(s.maximized) + R"(,"visible":)" + flag(s.visible) +
-               R"(,"decorated":)" + flag(s.decorated) + R"(,"fullscreen":)" + flag(s.fullscreen) + "}";
+            out += R"(,"x":)" + std::to_string(s.position->x) + R"(,"y":)" +
+                   std::to_string(s.position->y);
+        out += std::string(R"(,"maximized":)") + flag(s.maximized) + R"(,"visible":)" +
+               flag(s.visible) + R"(,"decorated":)" + flag(s.decorated) + R"(,"fullscreen":)" +
+               flag(s.fullscreen) + "}";
     }
     out += '}';
     return out;
@@ -71,7 +75,8 @@ std::string window_states_to_json(const WindowStates& states) {
 Result<WindowStates> window_states_from_json(std::string_view json) {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (auto err = parser.parse(json.data(), json.size()).get(root)) return fail(simdjson::error_message(err));
+    if (auto err = parser.parse(json.data(), json.size()).get(root))
+        return fail(simdjson::error_message(err));
     simdjson::dom::object object;
     if (root.get_object().get(object)) return fail("the window states are not a JSON object");
     WindowStates states;
@@ -88,17 +93,18 @@ bool position_on_monitors(Point position, int width, int height, std::span<const
     const std::int64_t band_h = std::min(height, 32), need_w = std::min(width, 64);
     for (const Rect& m : monitors) {
         const std::int64_t left = std::max<std::int64_t>(position.x, m.x);
-        const std::int64_t right = std::min<std::int64_t>(std::int64_t{position.x} + width,
-                                                          std::int64_t{m.x} + m.width);
-        const bool band_inside = position.y >= m.y &&
-                                 std::int64_t{position.y} + band_h <= std::int64_t{m.y} + m.height;
+        const std::int64_t right =
+            std::min<std::int64_t>(std::int64_t{position.x} + width, std::int64_t{m.x} + m.width);
+        const bool band_inside =
+            position.y >= m.y && std::int64_t{position.y} + band_h <= std::int64_t{m.y} + m.height;
         if (band_inside && right - left >= need_w) return true;
     }
     return false;
 }
 
 WindowState state_to_restore(WindowState saved, std::span<const Rect> monitors) {
-    if (saved.position && !position_on_monitors(*saved.position, saved.width, saved.height, monitors))
+    if (saved.position &&
+        !position_on_monitors(*saved.position, saved.width, saved.height, monitors))
         saved.position.reset();
     return saved;
 }

@@ -18,7 +18,9 @@ std::string build(std::string_view script_extra) {
 }
 } // namespace
 
-std::string content_security_policy() { return build(""); }
+std::string content_security_policy() {
+    return build("");
+}
 
 std::string served_content_security_policy() {
     std::string hashes;

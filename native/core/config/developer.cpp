@@ -1,7 +1,7 @@
 #include "config/developer.h"
 
-#include "config/asset_table.h"
 #include "base/fatal.h"
+#include "config/asset_table.h"
 
 #include <simdjson.h>
 
@@ -46,6 +46,8 @@ Developer read_developer(std::string_view json) {
     return std::move(*d);
 }
 
-Developer read_developer() { return read_developer(DEVELOPER_PROFILE); }
+Developer read_developer() {
+    return read_developer(DEVELOPER_PROFILE);
+}
 
 } // namespace velmora::config

@@ -46,7 +46,11 @@ constexpr SemanticVersion version() {
     parse_semver(VERSION_TEXT, v);
     return v;
 }
-static_assert([] { SemanticVersion v; return parse_semver(VERSION_TEXT, v); }(),
-              "VERSION_TEXT must be a semantic version");
+static_assert(
+    [] {
+        SemanticVersion v;
+        return parse_semver(VERSION_TEXT, v);
+    }(),
+    "VERSION_TEXT must be a semantic version");
 
 } // namespace velmora::config

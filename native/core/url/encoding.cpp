@@ -7,12 +7,15 @@
 namespace velmora::url {
 namespace {
 
-constexpr std::uint8_t bit(EncodeSet set) { return static_cast<std::uint8_t>(set); }
+constexpr std::uint8_t bit(EncodeSet set) {
+    return static_cast<std::uint8_t>(set);
+}
 
 constexpr std::array<std::uint8_t, 256> make_sets() {
     std::array<std::uint8_t, 256> sets{};
     auto add = [&sets](std::string_view chars, std::uint8_t mask) {
-        for (char c : chars) sets[static_cast<unsigned char>(c)] |= mask;
+        for (char c : chars)
+            sets[static_cast<unsigned char>(c)] |= mask;
     };
     // Each set is a smaller one plus a few characters; a character's mask names every set
     // that holds it.
@@ -21,8 +24,10 @@ constexpr std::array<std::uint8_t, 256> make_sets() {
     const std::uint8_t userinfo = component | bit(EncodeSet::Userinfo);
     const std::uint8_t path = userinfo | bit(EncodeSet::Path);
     const std::uint8_t query = path | bit(EncodeSet::Query) | bit(EncodeSet::SpecialQuery);
-    for (unsigned c = 0; c < 0x20; ++c) sets[c] = 0xFF;
-    for (unsigned c = 0x7F; c < 0x100; ++c) sets[c] = 0xFF;
+    for (unsigned c = 0; c < 0x20; ++c)
+        sets[c] = 0xFF;
+    for (unsigned c = 0x7F; c < 0x100; ++c)
+        sets[c] = 0xFF;
     add(" \"<>`", bit(EncodeSet::Fragment));
     add(" \"#<>", query);
     add("'", bit(EncodeSet::SpecialQuery) | form);
@@ -45,7 +50,9 @@ int hex_value(char c) {
     return -1;
 }
 
-bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSets[byte] & bit(set)) != 0; }
+bool in_encode_set(unsigned char byte, EncodeSet set) {
+    return (kSets[byte] & bit(set)) != 0;
+}
 
 void append_encoded(std::string& out, unsigned char byte, EncodeSet set) {
     if (kSets[byte] & bit(set)) {
@@ -58,8 +65,10 @@ void append_encoded(std::string& out, unsigned char byte, EncodeSet set) {
 
 void append_encoded(std::string& out, std::string_view text, EncodeSet set, bool space_as_plus) {
     for (char c : text) {
-        if (space_as_plus && c == ' ') out.push_back('+');
-        else append_encoded(out, static_cast<unsigned char>(c), set);
+        if (space_as_plus && c == ' ')
+            out.push_back('+');
+        else
+            append_encoded(out, static_cast<unsigned char>(c), set);
     }
 }
 
@@ -74,7 +83,8 @@ std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+            hex_value(text[i + 2]) >= 0) {
             out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
             i += 2;
         } else {
@@ -86,7 +96,10 @@ std::string percent_decode(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) { ++i; continue; }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const Utf8Step step = decode_utf8(text, i);
         if (step.ill_formed) return false;
         i += step.length;
@@ -99,8 +112,10 @@ std::string replace_invalid_utf8(std::string_view text) {
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size();) {
         const Utf8Step step = decode_utf8(text, i);
-        if (step.ill_formed) out.append("\xEF\xBF\xBD");
-        else out.append(text.substr(i, step.length));
+        if (step.ill_formed)
+            out.append("\xEF\xBF\xBD");
+        else
+            out.append(text.substr(i, step.length));
         i += step.length;
     }
     return out;

@@ -27,7 +27,8 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 void append_encoded(std::string& out, unsigned char byte, EncodeSet set);
 // Appends every byte of `text` as append_encoded does; with space_as_plus, U+0020 becomes "+"
 // (the application/x-www-form-urlencoded serializer).
-void append_encoded(std::string& out, std::string_view text, EncodeSet set, bool space_as_plus = false);
+void append_encoded(std::string& out, std::string_view text, EncodeSet set,
+                    bool space_as_plus = false);
 std::string percent_encode(std::string_view text, EncodeSet set, bool space_as_plus = false);
 
 // The value of an ASCII hex digit of either case, or -1 for any other byte.

@@ -13,8 +13,23 @@ namespace {
 
 bool is_forbidden_host_code_point(unsigned char c) {
     switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
         return true;
     default:
         return false;
@@ -25,7 +40,9 @@ bool is_forbidden_domain_code_point(unsigned char c) {
     return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 // The IPv4 number parser: the value (saturated far above 2^32, which fails later), or
 // failure. Whether the form was decimal only matters for validation errors, which are not kept.
@@ -51,7 +68,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
 // Domain to ASCII of an ASCII domain is its lower case: its labels are neither mapped nor
 // validated (not even "xn--" labels), unless the check is strict.
 std::optional<std::string> ascii_fast_path(std::string_view domain) {
-    if (std::any_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    if (std::any_of(domain.begin(), domain.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return std::nullopt;
     std::string out(domain);
     std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
@@ -61,9 +79,10 @@ std::optional<std::string> ascii_fast_path(std::string_view domain) {
 const UIDNA* uts46() {
     static const std::unique_ptr<UIDNA, void (*)(UIDNA*)> idna = [] {
         UErrorCode status = U_ZERO_ERROR;
-        UIDNA* handle = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                        &status);
+        UIDNA* handle =
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            &status);
         if (U_FAILURE(status)) handle = nullptr;
         return std::unique_ptr<UIDNA, void (*)(UIDNA*)>(handle, uidna_close);
     }();
@@ -83,10 +102,17 @@ std::string serialize_ipv6(const Ipv6& address) {
     // The first longest run of two or more zero pieces is compressed.
     int compress = -1, best = 1;
     for (int i = 0; i < 8;) {
-        if (address.pieces[static_cast<std::size_t>(i)] != 0) { ++i; continue; }
+        if (address.pieces[static_cast<std::size_t>(i)] != 0) {
+            ++i;
+            continue;
+        }
         int j = i;
-        while (j < 8 && address.pieces[static_cast<std::size_t>(j)] == 0) ++j;
-        if (j - i > best) { best = j - i; compress = i; }
+        while (j < 8 && address.pieces[static_cast<std::size_t>(j)] == 0)
+            ++j;
+        if (j - i > best) {
+            best = j - i;
+            compress = i;
+        }
         i = j;
     }
     std::string out = "[";
@@ -136,7 +162,8 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
     const std::uint64_t last = numbers[count - 1];
     if (last >= (std::uint64_t{1} << (8 * (5 - count)))) return fail("IPv4 address out of range");
     std::uint64_t address = last;
-    for (std::size_t k = 0; k + 1 < count; ++k) address += numbers[k] << (8 * (3 - k));
+    for (std::size_t k = 0; k + 1 < count; ++k)
+        address += numbers[k] << (8 * (3 - k));
     return static_cast<std::uint32_t>(address);
 }
 
@@ -147,7 +174,9 @@ Result<Ipv6> parse_ipv6(std::string_view input) {
     std::optional<std::size_t> compress;
     std::size_t p = 0;
     const std::size_t n = input.size();
-    auto at = [&](std::size_t i) -> int { return i < n ? static_cast<unsigned char>(input[i]) : -1; };
+    auto at = [&](std::size_t i) -> int {
+        return i < n ? static_cast<unsigned char>(input[i]) : -1;
+    };
     auto hex = [&](std::size_t i) -> int { return i < n ? hex_value(input[i]) : -1; };
     if (at(p) == ':') {
         if (at(p + 1) != ':') return fail("IPv6 address starts with a single colon");
@@ -178,16 +207,23 @@ Result<Ipv6> parse_ipv6(std::string_view input) {
             while (at(p) != -1) {
                 int ipv4_piece = -1;
                 if (numbers_seen > 0) {
-                    if (at(p) == '.' && numbers_seen < 4) ++p;
-                    else return fail("IPv4 part of an IPv6 address is malformed");
+                    if (at(p) == '.' && numbers_seen < 4)
+                        ++p;
+                    else
+                        return fail("IPv4 part of an IPv6 address is malformed");
                 }
-                if (at(p) < '0' || at(p) > '9') return fail("IPv4 part of an IPv6 address is malformed");
+                if (at(p) < '0' || at(p) > '9')
+                    return fail("IPv4 part of an IPv6 address is malformed");
                 while (at(p) >= '0' && at(p) <= '9') {
                     const int number = at(p) - '0';
-                    if (ipv4_piece == -1) ipv4_piece = number;
-                    else if (ipv4_piece == 0) return fail("IPv4 part of an IPv6 address has a leading zero");
-                    else ipv4_piece = ipv4_piece * 10 + number;
-                    if (ipv4_piece > 255) return fail("IPv4 part of an IPv6 address is out of range");
+                    if (ipv4_piece == -1)
+                        ipv4_piece = number;
+                    else if (ipv4_piece == 0)
+                        return fail("IPv4 part of an IPv6 address has a leading zero");
+                    else
+                        ipv4_piece = ipv4_piece * 10 + number;
+                    if (ipv4_piece > 255)
+                        return fail("IPv4 part of an IPv6 address is out of range");
                     ++p;
                 }
                 pieces[piece] = static_cast<std::uint16_t>(pieces[piece] * 0x100 + ipv4_piece);
@@ -227,7 +263,8 @@ bool ends_in_a_number(std::string_view domain) {
     }
     const auto dot = domain.rfind('.');
     const std::string_view last = dot == std::string_view::npos ? domain : domain.substr(dot + 1);
-    if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!last.empty() &&
+        std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return true;
     return parse_ipv4_number(last).has_value();
 }
@@ -243,40 +280,48 @@ Result<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
         UErrorCode status = U_ZERO_ERROR;
         const auto length = static_cast<std::int32_t>(domain.size());
-        result.resize(domain.size() + 64);  // Punycode is seldom longer; else ICU says how long
-        std::int32_t written = uidna_nameToASCII_UTF8(idna, domain.data(), length, result.data(),
-                                                      static_cast<std::int32_t>(result.size()), &info, &status);
+        result.resize(domain.size() + 64); // Punycode is seldom longer; else ICU says how long
+        std::int32_t written =
+            uidna_nameToASCII_UTF8(idna, domain.data(), length, result.data(),
+                                   static_cast<std::int32_t>(result.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             status = U_ZERO_ERROR;
             info = UIDNA_INFO_INITIALIZER;
             result.resize(static_cast<std::size_t>(written));
-            written = uidna_nameToASCII_UTF8(idna, domain.data(), length, result.data(), written, &info, &status);
+            written = uidna_nameToASCII_UTF8(idna, domain.data(), length, result.data(), written,
+                                             &info, &status);
         }
         if (U_FAILURE(status)) return fail("domain cannot be converted to ASCII");
         result.resize(static_cast<std::size_t>(written));
         // CheckHyphens is false, and VerifyDnsLength is be_strict: those errors do not count.
-        std::uint32_t ignored = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+        std::uint32_t ignored =
+            UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
         if (!be_strict)
-            ignored |= UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
-        if ((info.errors & ~ignored) != 0) return fail("domain is not a valid internationalised domain name");
+            ignored |= UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                       UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+        if ((info.errors & ~ignored) != 0)
+            return fail("domain is not a valid internationalised domain name");
     }
     if (result.empty()) return fail("domain is empty");
-    if (std::any_of(result.begin(), result.end(),
-                    [](char c) { return is_forbidden_domain_code_point(static_cast<unsigned char>(c)); }))
+    if (std::any_of(result.begin(), result.end(), [](char c) {
+            return is_forbidden_domain_code_point(static_cast<unsigned char>(c));
+        }))
         return fail("domain holds a forbidden code point");
     return result;
 }
 
 Result<Host> parse_host(std::string_view input, bool is_opaque) {
     if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']') return fail("IPv6 address lacks its closing bracket");
+        if (input.size() < 2 || input.back() != ']')
+            return fail("IPv6 address lacks its closing bracket");
         auto address = parse_ipv6(input.substr(1, input.size() - 2));
         if (!address) return fail(std::move(address.error()));
         return Host{*address};
     }
     if (is_opaque) {
-        if (std::any_of(input.begin(), input.end(),
-                        [](char c) { return is_forbidden_host_code_point(static_cast<unsigned char>(c)); }))
+        if (std::any_of(input.begin(), input.end(), [](char c) {
+                return is_forbidden_host_code_point(static_cast<unsigned char>(c));
+            }))
             return fail("host holds a forbidden code point");
         if (input.empty()) return Host{EmptyHost{}};
         return Host{OpaqueHost{percent_encode(input, EncodeSet::C0Control)}};

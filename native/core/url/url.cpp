@@ -12,35 +12,55 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(int c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c); }
+bool is_alpha(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+char lower(int c) {
+    return static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+}
 
 bool iequals(std::string_view text, std::string_view lower_case) {
     return text.size() == lower_case.size() &&
-           std::equal(text.begin(), text.end(), lower_case.begin(), [](char a, char b) { return lower(a) == b; });
+           std::equal(text.begin(), text.end(), lower_case.begin(),
+                      [](char a, char b) { return lower(a) == b; });
 }
 
-bool is_windows_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|'); }
-bool is_normalized_windows_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
+bool is_windows_drive_letter(std::string_view s) {
+    return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) {
+    return s.size() == 2 && is_alpha(s[0]) && s[1] == ':';
+}
 bool starts_with_windows_drive_letter(std::string_view s) {
     if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
     return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
 }
 
-bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot_segment(std::string_view s) {
+    return s == "." || iequals(s, "%2e");
+}
 bool is_double_dot_segment(std::string_view s) {
     return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
 }
 
-bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool is_c0_or_space(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+bool is_tab_or_newline(char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
 
-std::vector<std::string>& segments(Url& url) { return std::get<std::vector<std::string>>(url.path); }
+std::vector<std::string>& segments(Url& url) {
+    return std::get<std::vector<std::string>>(url.path);
+}
 
 void shorten_path(Url& url) {
     auto& path = segments(url);
-    if (url.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+    if (url.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0]))
+        return;
     if (!path.empty()) path.pop_back();
 }
 
@@ -64,11 +84,16 @@ public:
 
 private:
     int at(std::ptrdiff_t i) const {
-        return (i >= 0 && static_cast<std::size_t>(i) < input_.size()) ? static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])
-                                                                         : kEof;
+        return (i >= 0 && static_cast<std::size_t>(i) < input_.size())
+                   ? static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])
+                   : kEof;
     }
-    std::string_view remaining() const { return input_.substr(static_cast<std::size_t>(pointer_ + 1)); }
-    std::string_view from_pointer() const { return input_.substr(static_cast<std::size_t>(pointer_)); }
+    std::string_view remaining() const {
+        return input_.substr(static_cast<std::size_t>(pointer_ + 1));
+    }
+    std::string_view from_pointer() const {
+        return input_.substr(static_cast<std::size_t>(pointer_));
+    }
     bool special() const { return special_; }
     void set_scheme(std::string scheme) {
         url_.scheme = std::move(scheme);
@@ -80,7 +105,7 @@ private:
     Url& url_;
     std::optional<State> override_;
     State state_;
-    bool special_;  // whether url_'s scheme is special, kept as the scheme changes
+    bool special_; // whether url_'s scheme is special, kept as the scheme changes
     std::ptrdiff_t pointer_ = 0;
     std::string buffer_;
     bool at_sign_seen_ = false;
@@ -112,7 +137,9 @@ Status Parser::run() {
                 if (override_) {
                     if (url_.is_special() != is_special_scheme(buffer_)) return {};
                     if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return {};
-                    if (url_.scheme == "file" && url_.host && std::holds_alternative<EmptyHost>(*url_.host)) return {};
+                    if (url_.scheme == "file" && url_.host &&
+                        std::holds_alternative<EmptyHost>(*url_.host))
+                        return {};
                 }
                 set_scheme(std::move(buffer_));
                 buffer_.clear();
@@ -143,7 +170,8 @@ Status Parser::run() {
             break;
 
         case State::NoScheme:
-            if (!base_ || (base_->has_opaque_path() && c != '#')) return fail("relative URL without a base");
+            if (!base_ || (base_->has_opaque_path() && c != '#'))
+                return fail("relative URL without a base");
             if (base_->has_opaque_path() && c == '#') {
                 set_scheme(base_->scheme);
                 url_.path = base_->path;
@@ -221,8 +249,10 @@ Status Parser::run() {
 
         case State::SpecialAuthoritySlashes:
             state_ = State::SpecialAuthorityIgnoreSlashes;
-            if (c == '/' && remaining().starts_with('/')) ++pointer_;
-            else --pointer_;
+            if (c == '/' && remaining().starts_with('/'))
+                ++pointer_;
+            else
+                --pointer_;
             break;
 
         case State::SpecialAuthorityIgnoreSlashes:
@@ -290,7 +320,8 @@ Status Parser::run() {
         case State::Port:
             if (is_digit(c)) {
                 buffer_.push_back(static_cast<char>(c));
-            } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') || override_) {
+            } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') ||
+                       override_) {
                 if (!buffer_.empty()) {
                     unsigned long port = 0;
                     for (char d : buffer_) {
@@ -298,8 +329,10 @@ Status Parser::run() {
                         if (port > 65535) return fail("port out of range");
                     }
                     const auto value = static_cast<std::uint16_t>(port);
-                    if (default_port(url_.scheme) == value) url_.port.reset();
-                    else url_.port = value;
+                    if (default_port(url_.scheme) == value)
+                        url_.port.reset();
+                    else
+                        url_.port = value;
                     buffer_.clear();
                     if (override_) return {};
                 }
@@ -328,8 +361,10 @@ Status Parser::run() {
                     state_ = State::Fragment;
                 } else if (c != kEof) {
                     url_.query.reset();
-                    if (!starts_with_windows_drive_letter(from_pointer())) shorten_path(url_);
-                    else segments(url_).clear();
+                    if (!starts_with_windows_drive_letter(from_pointer()))
+                        shorten_path(url_);
+                    else
+                        segments(url_).clear();
                     state_ = State::Path;
                     --pointer_;
                 }
@@ -345,7 +380,8 @@ Status Parser::run() {
             } else {
                 if (base_ && base_->scheme == "file") {
                     url_.host = base_->host;
-                    if (!starts_with_windows_drive_letter(from_pointer()) && !base_->has_opaque_path()) {
+                    if (!starts_with_windows_drive_letter(from_pointer()) &&
+                        !base_->has_opaque_path()) {
                         const auto& base_path = std::get<std::vector<std::string>>(base_->path);
                         if (!base_path.empty() && is_normalized_windows_drive_letter(base_path[0]))
                             segments(url_).push_back(base_path[0]);
@@ -369,7 +405,8 @@ Status Parser::run() {
                 } else {
                     auto host = parse_host(buffer_, !special());
                     if (!host) return fail(std::move(host.error()));
-                    if (const auto* domain = std::get_if<Domain>(&*host); domain && domain->name == "localhost")
+                    if (const auto* domain = std::get_if<Domain>(&*host);
+                        domain && domain->name == "localhost")
                         *host = EmptyHost{};
                     url_.host = std::move(*host);
                     if (override_) return {};
@@ -400,7 +437,8 @@ Status Parser::run() {
             break;
 
         case State::Path:
-            if (c == kEof || c == '/' || (special() && c == '\\') || (!override_ && (c == '?' || c == '#'))) {
+            if (c == kEof || c == '/' || (special() && c == '\\') ||
+                (!override_ && (c == '?' || c == '#'))) {
                 const bool slash = c == '/' || (special() && c == '\\');
                 if (is_double_dot_segment(buffer_)) {
                     shorten_path(url_);
@@ -409,7 +447,8 @@ Status Parser::run() {
                     if (!slash) segments(url_).emplace_back();
                 } else {
                     auto& path = segments(url_);
-                    if (url_.scheme == "file" && path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+                    if (url_.scheme == "file" && path.empty() && is_windows_drive_letter(buffer_))
+                        buffer_[1] = ':';
                     path.push_back(buffer_);
                 }
                 buffer_.clear();
@@ -435,8 +474,10 @@ Status Parser::run() {
                 state_ = State::Fragment;
             } else if (c == ' ') {
                 const auto rest = remaining();
-                if (rest.starts_with('?') || rest.starts_with('#')) path.append("%20");
-                else path.push_back(' ');
+                if (rest.starts_with('?') || rest.starts_with('#'))
+                    path.append("%20");
+                else
+                    path.push_back(' ');
             } else if (c != kEof) {
                 append_encoded(path, static_cast<unsigned char>(c), EncodeSet::C0Control);
             }
@@ -470,8 +511,10 @@ Status Parser::run() {
 // newlines, and, for a fresh URL, without leading and trailing C0 controls and spaces.
 std::string_view prepare(std::string_view input, bool trim, std::string& storage) {
     if (trim) {
-        while (!input.empty() && is_c0_or_space(input.front())) input.remove_prefix(1);
-        while (!input.empty() && is_c0_or_space(input.back())) input.remove_suffix(1);
+        while (!input.empty() && is_c0_or_space(input.front()))
+            input.remove_prefix(1);
+        while (!input.empty() && is_c0_or_space(input.back()))
+            input.remove_suffix(1);
     }
     const bool has_tabs = std::any_of(input.begin(), input.end(), is_tab_or_newline);
     const bool valid = is_valid_utf8(input);
@@ -483,7 +526,8 @@ std::string_view prepare(std::string_view input, bool trim, std::string& storage
     return storage;
 }
 
-Status run_parser(std::string_view input, const Url* base, Url& url, std::optional<State> state_override) {
+Status run_parser(std::string_view input, const Url* base, Url& url,
+                  std::optional<State> state_override) {
     std::string storage;
     const std::string_view text = prepare(input, !state_override, storage);
     return Parser(text, base, url, state_override).run();
@@ -492,8 +536,8 @@ Status run_parser(std::string_view input, const Url* base, Url& url, std::option
 } // namespace
 
 bool is_special_scheme(std::string_view scheme) {
-    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
-           scheme == "file";
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+           scheme == "ftp" || scheme == "file";
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -505,7 +549,8 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 Result<Url> parse(std::string_view input, const Url* base) {
     Url url;
-    if (auto status = run_parser(input, base, url, std::nullopt); !status) return fail(std::move(status.error()));
+    if (auto status = run_parser(input, base, url, std::nullopt); !status)
+        return fail(std::move(status.error()));
     return url;
 }
 
@@ -533,7 +578,9 @@ Status basic_parse(std::string_view input, Url& url, State state_override) {
     return run_parser(input, nullptr, url, state_override);
 }
 
-bool Url::is_special() const { return is_special_scheme(scheme); }
+bool Url::is_special() const {
+    return is_special_scheme(scheme);
+}
 
 std::string Url::pathname() const {
     if (const auto* opaque = std::get_if<std::string>(&path)) return *opaque;
@@ -607,7 +654,9 @@ bool operator==(const Origin& a, const Origin& b) {
     return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
 }
 
-std::string Url::protocol() const { return scheme + ":"; }
+std::string Url::protocol() const {
+    return scheme + ":";
+}
 
 std::string Url::host_text() const {
     if (!host) return {};
@@ -619,7 +668,9 @@ std::string Url::host_text() const {
     return out;
 }
 
-std::string Url::hostname() const { return host ? serialize_host(*host) : std::string(); }
+std::string Url::hostname() const {
+    return host ? serialize_host(*host) : std::string();
+}
 
 std::string Url::port_text() const {
     std::string out;
@@ -627,7 +678,11 @@ std::string Url::port_text() const {
     return out;
 }
 
-std::string Url::search() const { return (query && !query->empty()) ? "?" + *query : std::string(); }
-std::string Url::hash() const { return (fragment && !fragment->empty()) ? "#" + *fragment : std::string(); }
+std::string Url::search() const {
+    return (query && !query->empty()) ? "?" + *query : std::string();
+}
+std::string Url::hash() const {
+    return (fragment && !fragment->empty()) ? "#" + *fragment : std::string();
+}
 
 } // namespace velmora::url

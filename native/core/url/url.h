@@ -15,11 +15,25 @@
 
 namespace velmora::url {
 
-struct Domain { std::string name; bool operator==(const Domain&) const = default; };  // ASCII
-struct Ipv4 { std::uint32_t address = 0; bool operator==(const Ipv4&) const = default; };
-struct Ipv6 { std::array<std::uint16_t, 8> pieces{}; bool operator==(const Ipv6&) const = default; };
-struct OpaqueHost { std::string text; bool operator==(const OpaqueHost&) const = default; };
-struct EmptyHost { bool operator==(const EmptyHost&) const = default; };
+struct Domain {
+    std::string name;
+    bool operator==(const Domain&) const = default;
+}; // ASCII
+struct Ipv4 {
+    std::uint32_t address = 0;
+    bool operator==(const Ipv4&) const = default;
+};
+struct Ipv6 {
+    std::array<std::uint16_t, 8> pieces{};
+    bool operator==(const Ipv6&) const = default;
+};
+struct OpaqueHost {
+    std::string text;
+    bool operator==(const OpaqueHost&) const = default;
+};
+struct EmptyHost {
+    bool operator==(const EmptyHost&) const = default;
+};
 using Host = std::variant<Domain, Ipv4, Ipv6, OpaqueHost, EmptyHost>;
 
 std::string serialize_host(const Host& host);
@@ -39,11 +53,11 @@ struct Origin {
 
 // The URL record.
 struct Url {
-    std::string scheme;                 // ASCII lower case, without ":"
-    std::string username;               // percent-encoded
-    std::string password;               // percent-encoded
+    std::string scheme;   // ASCII lower case, without ":"
+    std::string username; // percent-encoded
+    std::string password; // percent-encoded
     std::optional<Host> host;
-    std::optional<std::uint16_t> port;  // null for the scheme's default port
+    std::optional<std::uint16_t> port;                        // null for the scheme's default port
     std::variant<std::vector<std::string>, std::string> path; // segments, or an opaque path
     std::optional<std::string> query;
     std::optional<std::string> fragment;
@@ -58,20 +72,38 @@ struct Url {
     Origin origin() const;
 
     // The getters of the URL API.
-    std::string protocol() const;   // scheme + ":"
-    std::string host_text() const;  // host [":" port]; the URL API's "host"
+    std::string protocol() const;  // scheme + ":"
+    std::string host_text() const; // host [":" port]; the URL API's "host"
     std::string hostname() const;
-    std::string port_text() const;  // the URL API's "port"
+    std::string port_text() const; // the URL API's "port"
     std::string pathname() const;
-    std::string search() const;     // "" or "?" + query
-    std::string hash() const;       // "" or "#" + fragment
+    std::string search() const; // "" or "?" + query
+    std::string hash() const;   // "" or "#" + fragment
 };
 
 // The states of the basic URL parser.
 enum class State {
-    SchemeStart, Scheme, NoScheme, SpecialRelativeOrAuthority, PathOrAuthority, Relative,
-    RelativeSlash, SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes, Authority, Host,
-    Hostname, Port, File, FileSlash, FileHost, PathStart, Path, OpaquePath, Query, Fragment,
+    SchemeStart,
+    Scheme,
+    NoScheme,
+    SpecialRelativeOrAuthority,
+    PathOrAuthority,
+    Relative,
+    RelativeSlash,
+    SpecialAuthoritySlashes,
+    SpecialAuthorityIgnoreSlashes,
+    Authority,
+    Host,
+    Hostname,
+    Port,
+    File,
+    FileSlash,
+    FileHost,
+    PathStart,
+    Path,
+    OpaquePath,
+    Query,
+    Fragment,
 };
 
 // The URL parser: input against an optional base.

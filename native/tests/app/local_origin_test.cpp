@@ -29,8 +29,7 @@ TEST_P(LocalPath, AnswersTheAssetOfTheFallbackOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalPath,
-    testing::Values(Request{"root", "/", "/index.html"},
-                    Request{"empty", "", "/index.html"},
+    testing::Values(Request{"root", "/", "/index.html"}, Request{"empty", "", "/index.html"},
                     Request{"index", "/index.html", "/index.html"},
                     Request{"stylesheet", "/offline.css", "/offline.css"},
                     Request{"script", "/offline.js", "/offline.js"},
@@ -77,17 +76,18 @@ TEST_P(LocalUri, AnswersOnlyTheLocalOriginItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalUri,
-    testing::Values(Address{"start_address", "velmora://app/index.html", "/index.html"},
-                    Address{"offline_url", "velmora://app/index.html?offline", "/index.html"},
-                    Address{"query_and_fragment_dropped", "velmora://app/offline.css?v=2#top", "/offline.css"},
-                    Address{"no_path", "velmora://app", "/index.html"},
-                    Address{"query_without_path", "velmora://app?offline", "/index.html"},
-                    Address{"escaped_question_mark_is_path", "velmora://app/offline.css%3F", "/index.html"},
-                    Address{"host_in_upper_case", "velmora://APP/index.html", nullptr},
-                    Address{"longer_host", "velmora://apple/index.html", nullptr},
-                    Address{"with_port", "velmora://app:8080/index.html", nullptr},
-                    Address{"with_user", "velmora://app@evil/index.html", nullptr},
-                    Address{"other_scheme", "https://app/index.html", nullptr}),
+    testing::Values(
+        Address{"start_address", "velmora://app/index.html", "/index.html"},
+        Address{"offline_url", "velmora://app/index.html?offline", "/index.html"},
+        Address{"query_and_fragment_dropped", "velmora://app/offline.css?v=2#top", "/offline.css"},
+        Address{"no_path", "velmora://app", "/index.html"},
+        Address{"query_without_path", "velmora://app?offline", "/index.html"},
+        Address{"escaped_question_mark_is_path", "velmora://app/offline.css%3F", "/index.html"},
+        Address{"host_in_upper_case", "velmora://APP/index.html", nullptr},
+        Address{"longer_host", "velmora://apple/index.html", nullptr},
+        Address{"with_port", "velmora://app:8080/index.html", nullptr},
+        Address{"with_user", "velmora://app@evil/index.html", nullptr},
+        Address{"other_scheme", "https://app/index.html", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -24,14 +24,15 @@ TEST_P(PageCallChecks, PassSenderThenPolicyThenHandler) {
     auto& window = platform.add_window("main", c.window_url);
     AppState state("/nonexistent", nullptr, {});
     std::vector<std::string> handled;
-    CommandHandler handler = [&](std::string_view name, std::string_view args, Window& caller, AppState&,
-                                 Platform&) -> std::optional<Result<std::string>> {
+    CommandHandler handler = [&](std::string_view name, std::string_view args, Window& caller,
+                                 AppState&, Platform&) -> std::optional<Result<std::string>> {
         handled.push_back(std::string(name) + " " + std::string(args) + " " + caller.label());
         if (name == "app_version") return Result<std::string>("\"1.0.0\"");
         return std::nullopt;
     };
 
-    auto answer = answer_page_call({c.command, "{\"x\":1}", c.document_url}, window, &state, platform, handler);
+    auto answer = answer_page_call({c.command, "{\"x\":1}", c.document_url}, window, &state,
+                                   platform, handler);
     EXPECT_EQ(handled.size(), c.reaches_handler ? 1u : 0u);
     if (c.reaches_handler) {
         EXPECT_EQ(handled.front(), std::string(c.command) + " {\"x\":1} main");
@@ -47,26 +48,26 @@ TEST_P(PageCallChecks, PassSenderThenPolicyThenHandler) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCallChecks,
-    testing::Values(
-        Call{"store_page", "https://store.test/workspace", "https://store.test/workspace", "app_version",
-             true, nullptr},
-        Call{"local_page", "velmora://app/index.html", "velmora://app/index.html?offline", "app_version",
-             true, nullptr},
-        Call{"document_left_for_another_origin", "velmora://app/index.html?offline",
-             "https://store.test/workspace", "app_version", false, "stale"},
-        Call{"window_moved_on_to_another_site", "https://other.test/", "https://store.test/cart",
-             "app_version", false, "stale"},
-        Call{"local_scheme_with_another_host", "velmora://app/index.html", "velmora://evil/index.html",
-             "app_version", false, "stale"},
-        Call{"unparsable_document_address", "https://store.test/", "not a url", "app_version", false,
-             "stale"},
-        Call{"opaque_origin", "about:blank", "about:blank", "app_version", false, "stale"},
-        Call{"store_page_asks_for_the_catalog", "https://store.test/cart", "https://store.test/cart",
-             "cached_products", false, "cached_products"},
-        Call{"foreign_page", "https://other.test/", "https://other.test/", "app_version", false,
-             "app_version"},
-        Call{"name_in_other_case", "https://store.test/", "https://store.test/", "App_Version", false,
-             "App_Version"}),
+    testing::Values(Call{"store_page", "https://store.test/workspace",
+                         "https://store.test/workspace", "app_version", true, nullptr},
+                    Call{"local_page", "velmora://app/index.html",
+                         "velmora://app/index.html?offline", "app_version", true, nullptr},
+                    Call{"document_left_for_another_origin", "velmora://app/index.html?offline",
+                         "https://store.test/workspace", "app_version", false, "stale"},
+                    Call{"window_moved_on_to_another_site", "https://other.test/",
+                         "https://store.test/cart", "app_version", false, "stale"},
+                    Call{"local_scheme_with_another_host", "velmora://app/index.html",
+                         "velmora://evil/index.html", "app_version", false, "stale"},
+                    Call{"unparsable_document_address", "https://store.test/", "not a url",
+                         "app_version", false, "stale"},
+                    Call{"opaque_origin", "about:blank", "about:blank", "app_version", false,
+                         "stale"},
+                    Call{"store_page_asks_for_the_catalog", "https://store.test/cart",
+                         "https://store.test/cart", "cached_products", false, "cached_products"},
+                    Call{"foreign_page", "https://other.test/", "https://other.test/",
+                         "app_version", false, "app_version"},
+                    Call{"name_in_other_case", "https://store.test/", "https://store.test/",
+                         "App_Version", false, "App_Version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageCall, AGrantedNameTheHandlerDoesNotKnowIsUnrecognised) {
@@ -74,9 +75,11 @@ TEST(PageCall, AGrantedNameTheHandlerDoesNotKnowIsUnrecognised) {
     auto& window = platform.add_window("main", "velmora://app/index.html");
     AppState state("/nonexistent", nullptr, {});
     CommandHandler none = [](std::string_view, std::string_view, Window&, AppState&,
-                             Platform&) -> std::optional<Result<std::string>> { return std::nullopt; };
-    auto answer = answer_page_call({"cached_products", "{}", "velmora://app/index.html"}, window, &state,
-                                   platform, none);
+                             Platform&) -> std::optional<Result<std::string>> {
+        return std::nullopt;
+    };
+    auto answer = answer_page_call({"cached_products", "{}", "velmora://app/index.html"}, window,
+                                   &state, platform, none);
     ASSERT_FALSE(answer);
     EXPECT_NE(answer.error().find("unrecognised command: cached_products"), std::string::npos);
 }
@@ -91,7 +94,8 @@ TEST(PageCall, ACallFromAnotherWindowIsRefused) {
         ran = true;
         return Result<std::string>("null");
     };
-    EXPECT_FALSE(answer_page_call({"app_version", "{}", "https://store.test/"}, window, &state, platform, handler));
+    EXPECT_FALSE(answer_page_call({"app_version", "{}", "https://store.test/"}, window, &state,
+                                  platform, handler));
     EXPECT_FALSE(ran);
 }
 
@@ -104,7 +108,8 @@ TEST(PageCall, BeforeTheStateIsRegisteredNothingRuns) {
         ran = true;
         return Result<std::string>("null");
     };
-    EXPECT_FALSE(answer_page_call({"app_version", "{}", "https://store.test/"}, window, nullptr, platform, handler));
+    EXPECT_FALSE(answer_page_call({"app_version", "{}", "https://store.test/"}, window, nullptr,
+                                  platform, handler));
     EXPECT_FALSE(ran);
 }
 

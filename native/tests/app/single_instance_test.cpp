@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 class SingleInstanceTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        runtime_ = fs::temp_directory_path() / ("velmora-runtime-" + std::to_string(std::random_device{}()));
+        runtime_ = fs::temp_directory_path() /
+                   ("velmora-runtime-" + std::to_string(std::random_device{}()));
         fs::create_directories(runtime_);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
@@ -30,7 +31,8 @@ protected:
     // Runs the default main context until `done` or about two seconds have passed.
     static void iterate_until(const bool& done) {
         for (int i = 0; i < 200 && !done; ++i) {
-            while (g_main_context_iteration(nullptr, FALSE)) {}
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
             if (!done) g_usleep(10000);
         }
     }
@@ -77,7 +79,8 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedHolderIsReplaced) {
     bool done = false;
     holder->listen([&] { done = true; });
     EXPECT_TRUE(fs::is_socket(socket));
-    EXPECT_EQ(fs::status(socket).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(socket).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
     SingleInstance::claim(identifier())->hand_over();
     iterate_until(done);
     EXPECT_TRUE(done);

@@ -99,7 +99,9 @@ Handlers recording_handlers(std::vector<std::string>& seen) {
             seen.push_back("command " + std::string(name));
             return std::nullopt;
         },
-        [&seen](std::string_view id, AppState&, Platform&) { seen.push_back("menu " + std::string(id)); },
+        [&seen](std::string_view id, AppState&, Platform&) {
+            seen.push_back("menu " + std::string(id));
+        },
     };
 }
 
@@ -109,11 +111,11 @@ TEST(StartProgram, RegistersFacilitiesHandlersAndSetupInOrderThenSetsUpOnceTheLo
     std::vector<std::string> seen;
     start_program(shell, recording_handlers(seen));
 
-    EXPECT_EQ(shell.calls, (std::vector<std::string>{
-                               "single_instance", "window_state", "notifications", "url_opening",
-                               "command_handler", "setup", "run", "user_data_dir",
-                               "build_menu(unchecked)", "register_state", "install_menu",
-                               "menu_handler", "create_main_window"}));
+    EXPECT_EQ(shell.calls,
+              (std::vector<std::string>{"single_instance", "window_state", "notifications",
+                                        "url_opening", "command_handler", "setup", "run",
+                                        "user_data_dir", "build_menu(unchecked)", "register_state",
+                                        "install_menu", "menu_handler", "create_main_window"}));
 }
 
 TEST(StartProgram, TheRegisteredHandlersAreTheProgramsOwn) {
@@ -184,10 +186,10 @@ TEST(SetupStep, AStoredScannerOnChecksTheItemAndIsLiveBeforeTheWindowExists) {
 
 struct SetupFailure {
     const char* name;
-    Step step;                    // the step told to fail
-    bool file_in_the_way;         // instead: a file where the data directory belongs
-    std::string_view last_call;   // nothing after this call happens
-    const char* error;            // the setup step's error contains this
+    Step step;                  // the step told to fail
+    bool file_in_the_way;       // instead: a file where the data directory belongs
+    std::string_view last_call; // nothing after this call happens
+    const char* error;          // the setup step's error contains this
 };
 
 class SetupStepFails : public testing::TestWithParam<SetupFailure> {};
@@ -235,21 +237,26 @@ class SecondInstance : public testing::TestWithParam<HandOver> {};
 TEST_P(SecondInstance, UnminimisesThenFocusesTheMainWindowOnly) {
     const auto& c = GetParam();
     fake::FakePlatform platform;
-    for (const auto& label : c.windows) platform.add_window(label, "https://store.test/cart").failures = c.failures;
+    for (const auto& label : c.windows)
+        platform.add_window(label, "https://store.test/cart").failures = c.failures;
     on_second_instance(platform);
     EXPECT_EQ(platform.log, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SecondInstance,
-    testing::Values(
-        HandOver{"main_window", {"main"}, {},
-                 {{fake::Op::unminimize, "main", {}, {}}, {fake::Op::focus, "main", {}, {}}}},
-        HandOver{"unminimise_fails", {"main"}, {{fake::Op::unminimize, "gone"}},
-                 {{fake::Op::unminimize, "main", {}, {}}, {fake::Op::focus, "main", {}, {}}}},
-        HandOver{"no_window", {}, {}, {}},
-        HandOver{"only_another_window", {"other"}, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SecondInstance,
+                         testing::Values(HandOver{"main_window",
+                                                  {"main"},
+                                                  {},
+                                                  {{fake::Op::unminimize, "main", {}, {}},
+                                                   {fake::Op::focus, "main", {}, {}}}},
+                                         HandOver{"unminimise_fails",
+                                                  {"main"},
+                                                  {{fake::Op::unminimize, "gone"}},
+                                                  {{fake::Op::unminimize, "main", {}, {}},
+                                                   {fake::Op::focus, "main", {}, {}}}},
+                                         HandOver{"no_window", {}, {}, {}},
+                                         HandOver{"only_another_window", {"other"}, {}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SecondInstance, TheRegisteredHandlerActsOnTheRunningWindow) {
     TempDir tmp;

@@ -16,9 +16,10 @@ TEST(WindowStateFile, EverySixAspectsSurviveARoundTrip) {
 }
 
 TEST(WindowStateFile, TheFormatIsOneCompactObjectByLabel) {
-    EXPECT_EQ(window_states_to_json({{"main", {1280, 840, Point{10, 20}, false, true, true, false}}}),
-              R"({"main":{"width":1280,"height":840,"x":10,"y":20,"maximized":false,)"
-              R"("visible":true,"decorated":true,"fullscreen":false}})");
+    EXPECT_EQ(
+        window_states_to_json({{"main", {1280, 840, Point{10, 20}, false, true, true, false}}}),
+        R"({"main":{"width":1280,"height":840,"x":10,"y":20,"maximized":false,)"
+        R"("visible":true,"decorated":true,"fullscreen":false}})");
 }
 
 TEST(WindowStateFile, LabelsAreWrittenAsJsonStrings) {
@@ -39,12 +40,13 @@ TEST_P(WindowStateFileUnreadable, IsAnError) {
     EXPECT_FALSE(window_states_from_json(GetParam().json));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowStateFileUnreadable,
-    testing::Values(Unreadable{"empty", ""}, Unreadable{"truncated", R"({"main":{"width":1)"},
-                    Unreadable{"array", R"([{"width":1}])"}, Unreadable{"number", "42"},
-                    Unreadable{"not_utf8", "{\"m\xff\":{}}"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowStateFileUnreadable,
+                         testing::Values(Unreadable{"empty", ""},
+                                         Unreadable{"truncated", R"({"main":{"width":1)"},
+                                         Unreadable{"array", R"([{"width":1}])"},
+                                         Unreadable{"number", "42"},
+                                         Unreadable{"not_utf8", "{\"m\xff\":{}}"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadEntry {
     const char* name;
@@ -66,8 +68,7 @@ TEST_P(WindowStateEntryDropped, WhileTheOtherWindowsAreKept) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowStateEntryDropped,
     testing::Values(
-        BadEntry{"not_an_object", "true"},
-        BadEntry{"no_width", R"({"height":6,)" FLAGS "}"},
+        BadEntry{"not_an_object", "true"}, BadEntry{"no_width", R"({"height":6,)" FLAGS "}"},
         BadEntry{"zero_height", R"({"width":5,"height":0,)" FLAGS "}"},
         BadEntry{"negative_width", R"({"width":-5,"height":6,)" FLAGS "}"},
         BadEntry{"huge_width", R"({"width":4294967296,"height":6,)" FLAGS "}"},

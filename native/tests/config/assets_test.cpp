@@ -49,13 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                     AssetCase{"/bridge.js", "bridge.js", "text/javascript; charset=utf-8"}),
     [](const auto& info) {
         std::string n = info.param.file;
-        for (auto& c : n) if (c == '.') c = '_';
+        for (auto& c : n)
+            if (c == '.') c = '_';
         return n;
     });
 
 TEST(AssetLookupMisses, UnknownPathsGiveNothing) {
-    for (std::string_view path : {"", "/", "index.html", "/INDEX.HTML", "/index.html/", "/favicon.ico",
-                                  "/../index.html", "/index.html?x"}) {
+    for (std::string_view path : {"", "/", "index.html", "/INDEX.HTML", "/index.html/",
+                                  "/favicon.ico", "/../index.html", "/index.html?x"}) {
         EXPECT_FALSE(find_asset(path)) << path;
     }
 }

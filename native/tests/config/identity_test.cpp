@@ -14,7 +14,8 @@ TEST(Identity, VersionIsSemantic) {
 }
 
 TEST(Identity, SemverParserRefusesWhatIsNotMajorMinorPatch) {
-    for (std::string_view bad : {"1.0", "1.0.0-rc1", "1.0.0+b", "01.0.0", "1..0", "a.b.c", "", "1.0.0."}) {
+    for (std::string_view bad :
+         {"1.0", "1.0.0-rc1", "1.0.0+b", "01.0.0", "1..0", "a.b.c", "", "1.0.0."}) {
         SemanticVersion v;
         EXPECT_FALSE(parse_semver(bad, v)) << bad;
     }
@@ -26,7 +27,8 @@ TEST(Identity, SemverParserRefusesWhatIsNotMajorMinorPatch) {
 TEST(ContentSecurityPolicy, FiveDirectivesInOrder) {
     EXPECT_EQ(content_security_policy(),
               "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-              "connect-src 'self' " + std::string(SITE));
+              "connect-src 'self' " +
+                  std::string(SITE));
 }
 
 } // namespace

@@ -39,13 +39,14 @@ TEST_P(SiteInScript, TheScriptsSiteConstantIsSite) {
     ASSERT_TRUE(script);
     auto literals = https_literals(script->bytes);
     ASSERT_FALSE(literals.empty()) << GetParam() << " holds no https origin";
-    for (const auto& origin : literals) EXPECT_EQ(origin, SITE) << GetParam();
+    for (const auto& origin : literals)
+        EXPECT_EQ(origin, SITE) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScripts, SiteInScript, testing::Values("/bridge.js", "/offline.js"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(1, std::string(info.param).find('.') - 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothScripts, SiteInScript, testing::Values("/bridge.js", "/offline.js"), [](const auto& info) {
+        return std::string(info.param).substr(1, std::string(info.param).find('.') - 1);
+    });
 
 } // namespace
 } // namespace velmora::config

@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"offline_page", config::offline_url().href(), "main", ALL},
         // Nothing of the shell answers at the http form of the local origin here.
         PageCase{"http_form_of_the_local_origin",
-                 std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline", "main", {}},
+                 std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline",
+                 "main",
+                 {}},
         PageCase{"store_workspace", SITE + "/workspace", "main", STORE},
         PageCase{"store_product_with_query", SITE + "/products/a?x=1#top", "main", STORE},
         PageCase{"store_with_default_port", "https://" + HOST + ":443/cart", "main", STORE},
@@ -116,8 +118,8 @@ TEST_P(UnknownCommand, IsRefusedEvenToLocalPages) {
 
 INSTANTIATE_TEST_SUITE_P(Names, UnknownCommand,
                          testing::Values("App_version", "cached_product", "set_window_title",
-                                         "request_notification_permission", "open_url",
-                                         "listen", ""),
+                                         "request_notification_permission", "open_url", "listen",
+                                         ""),
                          [](const auto& info) {
                              std::string name;
                              for (char ch : std::string(info.param))

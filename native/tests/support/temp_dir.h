@@ -3,9 +3,9 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <stdlib.h> // mkdtemp
 #include <string>
 #include <string_view>
-#include <stdlib.h> // mkdtemp
 
 namespace velmora::support {
 

@@ -11,7 +11,9 @@
 namespace velmora::url::test {
 namespace {
 
-std::string path_of(const char* file) { return std::string(VELMORA_TESTDATA_DIR "/wpt/") + file; }
+std::string path_of(const char* file) {
+    return std::string(VELMORA_TESTDATA_DIR "/wpt/") + file;
+}
 
 [[noreturn]] void broken(const char* file, const char* what) {
     std::fprintf(stderr, "%s: %s\n", file, what);
@@ -43,11 +45,12 @@ std::vector<UrlCase> load_url_cases() {
     for (simdjson::dom::element item : load(parser, file).get_array()) {
         ++index;
         simdjson::dom::object object;
-        if (item.get_object().get(object)) continue;  // a comment
+        if (item.get_object().get(object)) continue; // a comment
         UrlCase c;
         c.index = index;
         c.input = text(object, "input", file);
-        if (std::string_view base; !object["base"].get_string().get(base)) c.base = std::string(base);
+        if (std::string_view base; !object["base"].get_string().get(base))
+            c.base = std::string(base);
         bool failure = false;
         if (!object["failure"].get_bool().get(failure) && failure) {
             c.failure = true;
@@ -83,7 +86,8 @@ std::vector<HostCase> load_host_cases(const char* file) {
         HostCase c;
         c.index = index;
         c.input = text(object, "input", file);
-        if (std::string_view output; !object["output"].get_string().get(output)) c.output = std::string(output);
+        if (std::string_view output; !object["output"].get_string().get(output))
+            c.output = std::string(output);
         cases.push_back(std::move(c));
     }
     return cases;

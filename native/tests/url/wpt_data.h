@@ -13,7 +13,8 @@ struct UrlCase {
     std::string input;
     std::optional<std::string> base;
     bool failure = false;
-    std::string href, origin, protocol, username, password, host, hostname, port, pathname, search, hash;
+    std::string href, origin, protocol, username, password, host, hostname, port, pathname, search,
+        hash;
     bool has_origin = false;
 };
 

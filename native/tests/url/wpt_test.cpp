@@ -18,9 +18,15 @@ namespace velmora::url {
 
 namespace test {
 // Readable parameters in test failures.
-void PrintTo(const UrlCase& c, std::ostream* out) { *out << "input \"" << c.input << "\""; }
-void PrintTo(const HostCase& c, std::ostream* out) { *out << "host \"" << c.input << "\""; }
-void PrintTo(const EncodingCase& c, std::ostream* out) { *out << "text \"" << c.input << "\""; }
+void PrintTo(const UrlCase& c, std::ostream* out) {
+    *out << "input \"" << c.input << "\"";
+}
+void PrintTo(const HostCase& c, std::ostream* out) {
+    *out << "host \"" << c.input << "\"";
+}
+void PrintTo(const EncodingCase& c, std::ostream* out) {
+    *out << "text \"" << c.input << "\"";
+}
 } // namespace test
 
 namespace {
@@ -33,10 +39,14 @@ using test::UrlCase;
 // a case with a valid expected host that holds one of these code points needs the newer
 // UTS #46 mapping table. Each such case must still fail here; once one passes, its entry is
 // to be narrowed or removed.
-struct UnicodeGap { char32_t first, last; std::string_view reason; };
+struct UnicodeGap {
+    char32_t first, last;
+    std::string_view reason;
+};
 constexpr UnicodeGap kUnicodeGaps[] = {
     {0x04C0, 0x04C0, "U+04C0 palochka maps to U+04CF since Unicode 16 (disallowed before)"},
-    {0x10A0, 0x10C5, "Georgian capital letters map to lower case since Unicode 16 (disallowed before)"},
+    {0x10A0, 0x10C5,
+     "Georgian capital letters map to lower case since Unicode 16 (disallowed before)"},
     {0x10C7, 0x10C7, "Georgian capital letter yn maps to lower case since Unicode 16"},
     {0x10CD, 0x10CD, "Georgian capital letter aen maps to lower case since Unicode 16"},
     {0x115F, 0x1160, "Hangul fillers are ignored since Unicode 16 (disallowed before)"},
@@ -93,7 +103,8 @@ std::string mismatch(const UrlCase& c) {
     if (!url) return "failed: " + url.error();
     std::string out;
     auto check = [&out](const char* what, const std::string& got, const std::string& want) {
-        if (got != want) out += std::string(what) + ": got \"" + got + "\", want \"" + want + "\"; ";
+        if (got != want)
+            out += std::string(what) + ": got \"" + got + "\", want \"" + want + "\"; ";
     };
     check("href", url->href(), c.href);
     check("protocol", url->protocol(), c.protocol);
@@ -116,7 +127,8 @@ class UrlTestData : public testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlTestData, MatchesExpectedGetters) {
     const UrlCase& c = GetParam();
-    EXPECT_EQ(mismatch(c), "") << "input \"" << c.input << "\" base \"" << c.base.value_or("(none)") << "\"";
+    EXPECT_EQ(mismatch(c), "") << "input \"" << c.input << "\" base \"" << c.base.value_or("(none)")
+                               << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(test::load_url_cases()),
@@ -143,7 +155,8 @@ std::string hostname_setter_problem(const HostCase& c) {
     if (!url) return "base failed";
     const auto status = basic_parse(c.input, *url, State::Hostname);
     std::string out;
-    if (status.has_value() != c.output.has_value()) out += status ? "succeeded; " : "failed: " + status.error() + "; ";
+    if (status.has_value() != c.output.has_value())
+        out += status ? "succeeded; " : "failed: " + status.error() + "; ";
     if (url->hostname() != c.output.value_or("x")) out += "hostname " + url->hostname() + "; ";
     return out;
 }
@@ -156,9 +169,13 @@ void expect_no_problem(const HostCase& c, const std::string& problem) {
     EXPECT_EQ(problem, "") << "host \"" << c.input << "\" want " << c.output.value_or("failure");
 }
 
-TEST_P(ToAscii, ParsesAsHostOfSpecialUrl) { expect_no_problem(GetParam(), host_problem(GetParam())); }
+TEST_P(ToAscii, ParsesAsHostOfSpecialUrl) {
+    expect_no_problem(GetParam(), host_problem(GetParam()));
+}
 
-TEST_P(ToAscii, SetsHostnameOrLeavesItAlone) { expect_no_problem(GetParam(), hostname_setter_problem(GetParam())); }
+TEST_P(ToAscii, SetsHostnameOrLeavesItAlone) {
+    expect_no_problem(GetParam(), hostname_setter_problem(GetParam()));
+}
 
 INSTANTIATE_TEST_SUITE_P(Wpt, ToAscii, testing::ValuesIn(test::load_host_cases("toascii.json")),
                          [](const testing::TestParamInfo<HostCase>& info) {
@@ -168,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Wpt, ToAscii, testing::ValuesIn(test::load_host_cases("
 // IdnaTestV2.json: UTS #46 as the URL parser applies it to the host of an https URL.
 class IdnaTestV2 : public testing::TestWithParam<HostCase> {};
 
-TEST_P(IdnaTestV2, ProcessesHostAsUts46) { expect_no_problem(GetParam(), host_problem(GetParam())); }
+TEST_P(IdnaTestV2, ProcessesHostAsUts46) {
+    expect_no_problem(GetParam(), host_problem(GetParam()));
+}
 
 std::vector<HostCase> idna_cases() {
     auto cases = test::load_host_cases("IdnaTestV2.json");

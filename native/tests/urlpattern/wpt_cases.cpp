@@ -81,7 +81,8 @@ std::vector<WptCase> load_wpt_cases() {
     simdjson::padded_string raw;
     if (simdjson::padded_string::load(file).get(raw))
         throw std::runtime_error(std::string(file) + " cannot be read");
-    static const simdjson::padded_string json(support::replace_lone_surrogates(std::string_view(raw)));
+    static const simdjson::padded_string json(
+        support::replace_lone_surrogates(std::string_view(raw)));
     element root;
     if (auto error = parser.parse(json).get(root))
         throw std::runtime_error(std::string(file) + ": " + simdjson::error_message(error));
