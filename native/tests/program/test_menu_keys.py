@@ -9,8 +9,8 @@ import unittest
 from urllib.parse import urlsplit
 
 from harness.menu_support import (DEVELOPER, PILL_PAGE, ROOT, catalog_rows, close_menus,
-                                  dark_pixels, differing_pixels, message_dialog, open_menu,
-                                  page_text, picture, seed_data_file)
+                                  dark_pixels, differing_pixels, drawn_picture, message_dialog,
+                                  open_menu, page_text, picture, seed_data_file)
 from harness.program import ProgramTest, wait_until
 
 SITE = os.environ.get("VELMORA_SITE", "https://store.test")
@@ -168,7 +168,7 @@ class AboutBox(ProgramTest):
             # Tab brings the focus to the one button and shows it, in both alike.
             self.sb.x.key(window, "Tab")
             wait_until(f"{name} in front", lambda: self.sb.x.active_window() == window)
-            shots.append(picture(self.sb, window, self.sb.root / f"{name}.png"))
+            shots.append(drawn_picture(self.sb, window, self.sb.root / f"{name}.png"))
         self.assertEqual(self.sb.x.size(box), self.sb.x.size(reference))
         self.assertEqual(differing_pixels(self.sb, *shots), 0,
                          "the About box differs from a box with the expected lines")

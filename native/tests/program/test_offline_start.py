@@ -5,8 +5,9 @@ import json
 import time
 import unittest
 
-from harness.menu_support import catalog_rows, page_text, seed_data_file, silent_store
-from harness.program import ProgramTest
+from harness.menu_support import (catalog_rows, page_text, seed_data_file, silent_connections,
+                                   silent_store)
+from harness.program import ProgramTest, wait_until
 
 SAVED = {
     "at": "2026-03-04T14:05:00Z",
@@ -78,8 +79,10 @@ class StoreDown(ProgramTest):
         wid = p.window()
         started = time.monotonic()
         waiting = page_text(self.sb, wid, what="the page while it probes")
-        self.assertLess(time.monotonic() - started, 6.0, "read before the probe gives up")
+        # Read while the probe waits for an answer: the page says so, and the probe reached
+        # the listener.
         self.assertEqual(lines(waiting), ["Connecting to Velmora…"])
+        wait_until("the probe at the silent listener", lambda: silent_connections(self.sb))
         text = page_text(self.sb, wid, until=lambda t: "Saved catalog" in t,
                          what="the saved catalog after the probe gave up", timeout=30)
         self.assertGreaterEqual(time.monotonic() - started, 3.0)

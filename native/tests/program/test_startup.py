@@ -127,7 +127,7 @@ class WindowState(ProgramTest):
             info = self.sb.x.info(wid2)
             return info if (info["x"], info["y"]) == (placed["x"], placed["y"]) else None
 
-        restored = wait_until("the window back at its place", back_at_its_place, timeout=5)
+        restored = wait_until("the window back at its place", back_at_its_place)
         self.assertEqual((restored["width"], restored["height"]),
                          (placed["width"], placed["height"]))
 

@@ -4,11 +4,10 @@ by the same toolkit for comparison, and a store host that never answers; and wha
 tests share: the developer profile, a page that reports the scanner pill, seeded data files."""
 
 import json
-import time
 from pathlib import Path
 
 from .program import DATA_DIR_NAME
-from .sandbox import PYTHON, wait_until
+from .sandbox import PYTHON, TIMEOUT, ready_line, wait_until
 
 ROOT = Path(__file__).resolve().parents[4]
 DEVELOPER = json.loads((ROOT / "packages/ui/brand/developer.json").read_text(encoding="utf-8"))
@@ -49,7 +48,8 @@ d.show()
 print("ready", flush=True)
 Gtk.main()
 """
-# Accepts connections on 127.0.0.1:443 and never says a word.
+# Accepts connections on 127.0.0.1:443 and never says a word; writes a line to the file
+# argv[1] for each connection it holds.
 _SILENT_HOST = """import socket, sys, time
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(("127.0.0.1", 443)); s.listen(16)
@@ -57,6 +57,8 @@ print("ready", flush=True)
 held = []
 while True:
     held.append(s.accept()[0])
+    with open(sys.argv[1], "a") as log:
+        log.write("accepted\\n")
 """
 
 POPUP = "_NET_WM_WINDOW_TYPE_POPUP_MENU"
@@ -67,7 +69,8 @@ def clipboard_text(sb):
     return json.loads(sb.run([PYTHON, "-c", _READ_CLIPBOARD]).stdout or "null")
 
 
-def page_text(sb, wid, until=lambda text: True, what="the page's text", timeout=20.0):
+def page_text(sb, wid, until=lambda text: True, what="the page's text",
+              timeout=TIMEOUT):
     """The text of the page in the window, as Edit, Select All and Copy put it on the
     clipboard, once until(text) holds. A click on the page's blank right edge first takes the
     focus out of any field, so that Select All takes the whole page."""
@@ -118,7 +121,7 @@ def open_menu(sb, wid, pid, *moves):
     returns the open menu's window."""
     sb.x.key(wid, "F10", *moves)
     menu = wait_until("the menu to open", lambda: (popups(sb, pid) or [None])[-1])
-    time.sleep(0.3)   # the menu's first drawing
+    drawn_picture(sb, menu, sb.root / "menu-drawn.png")
     return menu
 
 
@@ -130,6 +133,23 @@ def close_menus(sb, wid, pid):
 def picture(sb, wid, path):
     """A picture of one window's own area."""
     sb.run(["import", "-window", str(wid), str(path)])
+    return Path(path)
+
+
+def drawn_picture(sb, wid, path):
+    """A picture of one window's own area once its drawing is done: two pictures in a row
+    are the same."""
+    previous = sb.root / "previous-drawing.png"
+    picture(sb, wid, previous)
+
+    def same_again():
+        picture(sb, wid, path)
+        if differing_pixels(sb, previous, path) == 0:
+            return True
+        previous.write_bytes(Path(path).read_bytes())
+        return False
+
+    wait_until("the window's drawing to be done", same_again, interval=0.2)
     return Path(path)
 
 
@@ -152,15 +172,21 @@ def message_dialog(sb, title, text):
     """Shows a message box with this title and text, the information icon and one OK button,
     as the toolkit draws it; returns its window. The sandbox stops it at the end."""
     proc = sb.spawn([PYTHON, "-c", _MESSAGE_DIALOG, title, text], stdout=-1, log=None)
-    if proc.stdout.readline().strip() != "ready":
+    if ready_line(proc.stdout) != "ready":
         raise RuntimeError("the reference dialog did not start")
     return wait_until("the reference dialog",
                       lambda: sb.x.find_window(title, proc.pid, viewable=True))
 
 
 def silent_store(sb):
-    """Takes the store's address with a listener that accepts and never answers."""
-    proc = sb.spawn([PYTHON, "-c", _SILENT_HOST], stdout=-1)
-    if proc.stdout.readline().strip() != "ready":
+    """Takes the store's address with a listener that accepts and never answers;
+    silent_connections(sb) counts the connections it holds."""
+    proc = sb.spawn([PYTHON, "-c", _SILENT_HOST, str(sb.logs / "silent.log")], stdout=-1)
+    if ready_line(proc.stdout) != "ready":
         raise RuntimeError("the silent listener did not start")
     return proc
+
+
+def silent_connections(sb):
+    path = sb.logs / "silent.log"
+    return len(path.read_text().splitlines()) if path.exists() else 0

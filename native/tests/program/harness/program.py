@@ -5,11 +5,12 @@ import json
 import os
 import re
 import subprocess
+import sys
 import time
 import unittest
 from pathlib import Path
 
-from .sandbox import Sandbox, stop_process, wait_until
+from .sandbox import TIMEOUT, Sandbox, stop_process, tail, wait_until
 
 TITLE = "Velmora"
 DATA_DIR_NAME = "tech.velmora.desktop"
@@ -58,7 +59,7 @@ class Program:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def wait_exit(self, timeout=20.0):
+    def wait_exit(self, timeout=TIMEOUT):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -70,7 +71,7 @@ class Program:
     def stop(self):
         stop_process(self.proc)
 
-    def window(self, timeout=30.0):
+    def window(self, timeout=TIMEOUT):
         """The id of the program's main window, once it is mapped."""
         return wait_until(f"the window titled {TITLE!r} of {self.name}",
                           lambda: self.sb.x.find_window(TITLE, self.pid, viewable=True),
@@ -216,23 +217,44 @@ class ProgramTest(unittest.TestCase):
         if self.store:
             self.sb.start_store()
 
-    def _keep_evidence(self):
+    def _failed(self):
         result = self._outcome.result
-        failed = any(test is self for test, _ in result.failures + result.errors)
-        if not (failed and KEEP_DIR):
+        return any(test is self for test, _ in result.failures + result.errors)
+
+    def _screenshot_on_failure(self):
+        """Takes the picture of a failure while the program's window is still there."""
+        if self._failed() and not (self.sb.logs / "screen.png").exists():
+            try:
+                self.sb.screenshot(self.sb.logs / "screen.png")
+            except Exception:  # noqa: BLE001  (evidence only; the failure is reported already)
+                pass
+
+    def _keep_evidence(self):
+        """On a failure: the tails of the program's and the services' logs in the test's own
+        output, which CTest prints, and every log with a screenshot in KEEP_DIR."""
+        if not self._failed():
+            return
+        self._screenshot_on_failure()
+        logs = sorted((f for f in self.sb.logs.iterdir() if f.suffix != ".png"),
+                      key=lambda f: (not f.name.startswith("program-"), f.name))
+        report = [f"\n==== logs of {self.id()} (the last lines of each) ===="]
+        for f in logs:
+            program_err = f.name.startswith("program-") and f.suffix == ".err"
+            if program_err or f.stat().st_size:
+                report += [f"---- {f.name}", tail(f, lines=60 if f.suffix == ".err" else 15)]
+        print("\n".join(report), file=sys.stderr, flush=True)
+        if not KEEP_DIR:
             return
         out = Path(KEEP_DIR) / self.id()
         out.mkdir(parents=True, exist_ok=True)
-        try:
-            self.sb.screenshot(out / "screen.png")
-        except Exception:  # noqa: BLE001  (evidence only; the failure is reported already)
-            pass
         for f in self.sb.logs.iterdir():
             (out / f.name).write_bytes(f.read_bytes())
+        print(f"==== kept in {out}", file=sys.stderr, flush=True)
 
     def program(self, **env):
         p = Program(self.sb).start(**env)
         self.addCleanup(p.stop)
+        self.addCleanup(self._screenshot_on_failure)
         return p
 
     def started(self, **env):
@@ -266,7 +288,7 @@ class ProgramTest(unittest.TestCase):
                          "-opaque", colour, "-format", "%[fx:round(mean*w*h)]", "info:"])
         return int(r.stdout)
 
-    def wait_catalog_drawn(self, wid, timeout=15):
+    def wait_catalog_drawn(self, wid, timeout=TIMEOUT):
         """Waits until the window shows the saved-catalog view with its stylesheet: it draws
         the search field, the button and the table rules in its border colour #7c818b, which
         neither the engine's defaults nor the test store's pages use."""

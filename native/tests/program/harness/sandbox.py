@@ -4,9 +4,11 @@ recorders, fresh per-user directories. Everything started here is stopped by its
 import ctypes
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
@@ -26,7 +28,12 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
-def wait_until(what, check, timeout=20.0, interval=0.1):
+# The shortest wait for anything a loaded machine may be slow to do: a window, a process, a
+# page, a file. A wait that succeeds early costs nothing.
+TIMEOUT = 30.0
+
+
+def wait_until(what, check, timeout=TIMEOUT, interval=0.1):
     """Polls check() until it returns something truthy; returns that, or fails naming what."""
     deadline = time.monotonic() + timeout
     while True:
@@ -45,6 +52,35 @@ def read_jsonl(path):
         return []
     # A line being written may be incomplete; only whole lines count.
     return [json.loads(line) for line in text.splitlines(keepends=True) if line.endswith("\n")]
+
+
+def tail(path, lines=30, start=0):
+    """The last lines of a log file from byte offset start on, or a note that there are none."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(start)
+            text = f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return "(no output)"
+    kept = text.splitlines()[-lines:]
+    return "\n".join(kept) if kept else "(no output)"
+
+
+def ready_line(stream, timeout=TIMEOUT):
+    """The first line a starting service writes to its pipe (a file object or a descriptor),
+    or "" when it writes none within the timeout or closes the pipe first."""
+    fd = stream if isinstance(stream, int) else stream.fileno()
+    line = b""
+    deadline = time.monotonic() + timeout
+    while not line.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            return ""
+        chunk = os.read(fd, 1)
+        if not chunk:
+            return ""
+        line += chunk
+    return line.decode("utf-8", "replace").strip()
 
 
 def stop_process(proc, grace=5.0):
@@ -150,33 +186,76 @@ class Sandbox:
             "echo ready",
             "exec sleep infinity",
         ])
-        self.holder = subprocess.Popen(
-            ["unshare", "--mount", "--net", "--propagation", "private", "sh", "-c", setup],
-            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True, text=True,
-            preexec_fn=_die_with_parent)
-        if self.holder.stdout.readline().strip() != "ready":
-            raise RuntimeError("the private namespace could not be set up")
+        with open(self.logs / "namespace.err", "ab") as err:
+            self.holder = subprocess.Popen(
+                ["unshare", "--mount", "--net", "--propagation", "private", "sh", "-c", setup],
+                stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=err,
+                start_new_session=True, text=True, preexec_fn=_die_with_parent)
         self._procs.append(self.holder)
+        if ready_line(self.holder.stdout) != "ready":
+            raise RuntimeError("the private namespace could not be set up: "
+                               + tail(self.logs / "namespace.err"))
+
+    # Each service is started by a function that returns its process once it is up, or raises
+    # the error that _gave_up makes; it is tried once more before the test fails.
+
+    def _twice(self, what, start):
+        try:
+            return start()
+        except RuntimeError as first:
+            try:
+                return start()
+            except RuntimeError as second:
+                raise RuntimeError(f"{what} did not start, twice.\nFirst try: {first}\n"
+                                   f"Second try: {second}") from None
+
+    def _log_size(self, log):
+        path = self.logs / f"{log}.err"
+        return path.stat().st_size if path.exists() else 0
+
+    def _gave_up(self, proc, what, log, since):
+        """Stops a service that did not come up; the error names how it ended and carries
+        what it wrote to its error output (from byte since of its log on)."""
+        status = proc.poll()
+        stop_process(proc)
+        if proc in self._procs:
+            self._procs.remove(proc)
+        how = f"it exited with status {status}" if status is not None else "it gave no sign"
+        return RuntimeError(f"{what} did not come up ({how}); its error output:\n"
+                            + tail(self.logs / f"{log}.err", start=since))
 
     def _start_display(self):
-        rfd, wfd = os.pipe()
-        xvfb = self.spawn(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(wfd,), log="xvfb")
-        os.close(wfd)
-        with os.fdopen(rfd) as r:
-            number = r.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
+        def start():
+            since = self._log_size("xvfb")
+            rfd, wfd = os.pipe()
+            try:
+                # -displayfd: Xvfb takes the first free display number and writes it.
+                xvfb = self.spawn(
+                    ["Xvfb", "-displayfd", str(wfd), "-screen", "0",
+                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(wfd,), log="xvfb")
+            finally:
+                os.close(wfd)
+            try:
+                number = ready_line(rfd)
+            finally:
+                os.close(rfd)
+            if not number:
+                raise self._gave_up(xvfb, "Xvfb", "xvfb", since)
+            return xvfb, number
+
+        self._xvfb, number = self._twice("Xvfb", start)
         self.display = f":{number}"
-        self._xvfb = xvfb
 
     def _start_bus(self):
-        conf = self.root / "bus.conf"
-        socket = self.root / "bus"
-        # No service directories: nothing is activated behind the tests' backs.
-        conf.write_text(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        tries = iter(range(1, 3))
+
+        def start():
+            # A fresh socket for each try.
+            socket = self.root / f"bus-{next(tries)}"
+            conf = socket.with_suffix(".conf")
+            # No service directories: nothing is activated behind the tests' backs.
+            conf.write_text(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -189,27 +268,52 @@ class Sandbox:
   </policy>
 </busconfig>
 """)
-        bus = self.spawn(["dbus-daemon", f"--config-file={conf}", "--nofork", "--print-address=1"],
-                         stdout=subprocess.PIPE, log="dbus")
-        self.bus_address = bus.stdout.readline().strip()
-        if not self.bus_address:
-            raise RuntimeError("dbus-daemon did not start")
+            since = self._log_size("dbus")
+            bus = self.spawn(["dbus-daemon", f"--config-file={conf}", "--nofork",
+                              "--print-address=1"], stdout=subprocess.PIPE, log="dbus")
+            address = ready_line(bus.stdout)
+            if not address:
+                raise self._gave_up(bus, "dbus-daemon", "dbus", since)
+            return address
+
+        self.bus_address = self._twice("the session bus", start)
 
     def _start_window_manager(self):
-        self.spawn(["openbox", "--config-file", str(HERE / "openbox.xml")], log="openbox")
-        # openbox sets this root property once it manages the screen.
-        wait_until("the window manager", lambda: "window id #" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout)
+        def managing():
+            return "window id #" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
+
+        def start():
+            since = self._log_size("openbox")
+            wm = self.spawn(["openbox", "--config-file", str(HERE / "openbox.xml")],
+                            log="openbox")
+            # openbox sets this root property once it manages the screen.
+            try:
+                wait_until("the window manager", lambda: wm.poll() is not None or managing())
+            except AssertionError:
+                pass
+            if wm.poll() is not None or not managing():
+                raise self._gave_up(wm, "openbox", "openbox", since)
+            return wm
+
+        self._twice("the window manager", start)
 
     def start_notification_server(self):
         # notifications may name the capabilities the server reports instead of just True.
         caps = list(self.notifications) if isinstance(self.notifications, (list, tuple)) else []
-        server = self.spawn([PYTHON, str(HERE / "notify_recorder.py"), str(self.notify_log), *caps],
-                            stdout=subprocess.PIPE, log="notify")
-        if server.stdout.readline().strip() != "ready":
-            raise RuntimeError("the notification recorder did not get its bus name")
-        self.notify_server = server
-        return server
+
+        def start():
+            since = self._log_size("notify")
+            server = self.spawn(
+                [PYTHON, str(HERE / "notify_recorder.py"), str(self.notify_log), *caps],
+                stdout=subprocess.PIPE, log="notify")
+            if ready_line(server.stdout) != "ready":
+                raise self._gave_up(server, "the notification recorder (its bus name)",
+                                    "notify", since)
+            return server
+
+        self.notify_server = self._twice("the notification recorder", start)
+        return self.notify_server
 
     def _install_url_recorder(self):
         apps = self.root / "data" / "applications"
@@ -286,13 +390,19 @@ class Sandbox:
         if self.store and self.store.poll() is None:
             return self.store
         (self.root / "state").mkdir(exist_ok=True)
-        store = self.spawn(
-            [PYTHON, str(HERE / "store.py"), "--cert", str(self.server_cert),
-             "--key", str(self.server_key), "--log", str(self.store_log),
-             "--pages", str(self.pages), "--state", str(self.root / "state")],
-            stdout=subprocess.PIPE, log="store")
-        if store.stdout.readline().strip() != "ready":
-            raise RuntimeError("the test store did not start (see store.err)")
+
+        def start():
+            since = self._log_size("store")
+            store = self.spawn(
+                [PYTHON, str(HERE / "store.py"), "--cert", str(self.server_cert),
+                 "--key", str(self.server_key), "--log", str(self.store_log),
+                 "--pages", str(self.pages), "--state", str(self.root / "state")],
+                stdout=subprocess.PIPE, log="store")
+            if ready_line(store.stdout) != "ready":
+                raise self._gave_up(store, "the test store", "store", since)
+            return store
+
+        store = self._twice("the test store", start)
         self.store = store
         return store
 
@@ -321,11 +431,21 @@ class Sandbox:
                 if all(r.get(k) == v for k, v in match.items())]
 
     def probes(self, **match):
-        """What pages reported through /__probe, as dicts of their query parameters."""
-        return [r["params"] for r in self.requests(path="/__probe")
-                if all(r["params"].get(k) == v for k, v in match.items())]
+        """What pages reported through /__probe, as dicts of their query parameters, in the
+        order the store got them, except that each document's own reports are in the order
+        it made them (by their doc and seq parameters; see t.js)."""
+        reports = [r["params"] for r in self.requests(path="/__probe")]
+        by_doc = {}
+        for i, report in enumerate(reports):
+            if "doc" in report and report.get("seq", "").isdigit():
+                by_doc.setdefault(report["doc"], []).append(i)
+        for places in by_doc.values():
+            ordered = sorted((reports[i] for i in places), key=lambda r: int(r["seq"]))
+            for i, report in zip(places, ordered):
+                reports[i] = report
+        return [r for r in reports if all(r.get(k) == v for k, v in match.items())]
 
-    def wait_probe(self, what, timeout=20.0, **match):
+    def wait_probe(self, what, timeout=TIMEOUT, **match):
         return wait_until(what, lambda: self.probes(**match), timeout)[-1]
 
     # -- recorders ---------------------------------------------------------------------------
@@ -346,5 +466,9 @@ class Sandbox:
         for proc in reversed(self._procs):
             stop_process(proc)
         self._procs.clear()
-        if self.root and os.environ.get("VELMORA_KEEP_TEST_DIRS") != "1":
+        if not self.root:
+            return
+        if os.environ.get("VELMORA_KEEP_TEST_DIRS") == "1":
+            print(f"kept the test's folder {self.root}", file=sys.stderr, flush=True)
+        else:
             shutil.rmtree(self.root, ignore_errors=True)

@@ -28,21 +28,21 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=u
          ".css": "text/css; charset=utf-8", ".json": "application/json",
          ".png": "image/png", ".txt": "text/plain; charset=utf-8"}
 
-# Every generated page tells the test what its top-level document sees.
+# Every generated page tells the test what its top-level document sees, through the helpers of
+# /__t.js inlined (so that the page asks the store for nothing more than before).
 PROBE = """<script>
+%s
 (() => {
-  const report = (ev) => fetch('/__probe?' + new URLSearchParams({
-    ev, path: location.pathname, search: location.search, top: String(window === top),
-    vlm: typeof window.__vlm, shell: typeof window.velmoraShell,
-    width: String(innerWidth), height: String(innerHeight) }), { cache: 'no-store' })
-    .catch(() => {});
-  report('load');
-  addEventListener('pagehide', () => navigator.sendBeacon('/__probe?ev=hide&path=' +
-    encodeURIComponent(location.pathname)));
+  const sees = () => ({ vlm: typeof window.__vlm, shell: typeof window.velmoraShell,
+                        width: String(innerWidth), height: String(innerHeight) });
+  report('load', sees());
   let timer = 0;
-  addEventListener('resize', () => { clearTimeout(timer); timer = setTimeout(() => report('resize'), 300); });
+  addEventListener('resize', () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => report('resize', sees()), 300);
+  });
 })();
-</script>"""
+</script>""" % (Path(__file__).parent / "t.js").read_text(encoding="utf-8")
 
 AREAS = [("/workspace", "Workspace"), ("/workspace/scan", "Scan a part"),
          ("/workspace/requests", "Ask for parts"), ("/cart", "Cart"),
