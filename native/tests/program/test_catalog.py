@@ -58,7 +58,10 @@ class SavedProducts(ProgramTest):
 
 BANNER_WATCH = """<!doctype html><meta charset="utf-8"><title>workspace</title>
 <script src="/__t.js"></script><body><h1>Workspace</h1><script>
-report('load');
+// Where the page's heading is: under the banner, or at its place without one.
+const heading = () => String(Math.round(document.querySelector('h1').getBoundingClientRect().top));
+addEventListener('load', () => report('load', { heading: heading() }));
+addEventListener('online', () => report('online', { heading: heading() }));
 // Reports the offline banner's button, which the bridge adds, so that the test can click it.
 new MutationObserver(() => {
   const b = document.querySelector('[role=alert] button');
@@ -67,12 +70,26 @@ new MutationObserver(() => {
   const r = b.getBoundingClientRect();
   report('target', { id: 'banner', text: b.textContent,
     x: String(Math.round(r.left + r.width / 2)), y: String(Math.round(r.top + r.height / 2)),
-    height: String(innerHeight) });
+    height: String(innerHeight), heading: heading(),
+    bottom: String(Math.round(b.parentElement.getBoundingClientRect().bottom)) });
 }).observe(document.body, { childList: true, subtree: true });
 </script></body>"""
 
 
 class OfflineBanner(ProgramTest):
+
+    def test_the_banner_moves_the_page_down_and_gives_the_room_back(self):
+        self.sb.page("store.test", "/workspace", BANNER_WATCH)
+        self.started()
+        at_load = int(self.sb.wait_probe("the page's load", ev="load")["heading"])
+        self.sb.set_online(False)
+        banner = self.sb.wait_probe("the offline banner", ev="target", id="banner")
+        self.assertGreaterEqual(int(banner["heading"]), int(banner["bottom"]),
+                                "the heading is below the banner, not under it")
+        self.assertGreater(int(banner["bottom"]), 0)
+        self.sb.set_online(True)
+        online = self.sb.wait_probe("the page back online", ev="online")
+        self.assertEqual(int(online["heading"]), at_load, "the heading is back at its place")
 
     def test_going_offline_on_a_store_page_offers_the_saved_catalog(self):
         self.sb.page("store.test", "/workspace", BANNER_WATCH)
