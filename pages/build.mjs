@@ -1,7 +1,8 @@
-// Builds the four page assets into the frontend directory:
+// Builds the page assets into the frontend directory:
 //   bridge.js   pages/src/bridge.js (+ wedge.js) as one strict-mode IIFE, injected into pages
 //   offline.js  pages/src/offline.js (+ catalog.js) as a module script
 //   index.html, offline.css  copied
+//   entry_point.js, private_world.js  the page-command channel's two scripts, copied
 // SITE, the store origin, is defined at build time in both scripts.
 //
 //   node pages/build.mjs [--site https://store.example] [--out dist]
@@ -49,3 +50,5 @@ await build({
 });
 await copyFile(join(root, 'pages/index.html'), join(out, 'index.html'));
 await copyFile(join(root, 'pages/offline.css'), join(out, 'offline.css'));
+await copyFile(join(root, 'pages/src/entry_point.js'), join(out, 'entry_point.js'));
+await copyFile(join(root, 'pages/src/private_world.js'), join(out, 'private_world.js'));

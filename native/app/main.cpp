@@ -1,13 +1,16 @@
 // Velmora: the desktop store window.
 
-#include "app/startup.h"
-#include "commands/page_commands.h"
-#include "gtk_shell.h"
-#include "menu/menu_actions.h"
+#include "app/app.h"
+#include "application.h"
+#include "base/fatal.h"
+#include "config/identity.h"
+
+#include <string>
 
 int main() {
-    velmora::shell::GtkShell shell;
-    velmora::start_program(
-        shell, {velmora::commands::handle_page_command, velmora::menu::handle_menu_event});
+    velmora::shell::Application shell;
+    velmora::App app(shell);
+    if (auto ran = shell.run(app); !ran)
+        velmora::die(std::string(velmora::config::PACKAGE_DESCRIPTION) + ": " + ran.error());
     return 0;
 }

@@ -151,7 +151,6 @@ struct Fixture {
     std::string initial;          // saved.json before each save: 300 products, compact
     std::vector<Product> offered; // 10 already stored (spread over the catalog), 10 new
     std::string after;            // saved.json after the save
-    std::mutex lock;
 };
 
 std::filesystem::path bench_dir;
@@ -172,7 +171,7 @@ Fixture& fixture(const Shape& shape) {
     for (int i = 0; i < 10; ++i)
         f.offered.push_back(product_of(1000 + i, shape));
     (void)replace_file(f.dir / "saved.json", f.initial);
-    if (!save_products(f.dir, f.lock, f.offered, "2026-12-22T03:04:05.000Z")) std::abort();
+    if (!save_products(f.dir, f.offered, "2026-12-22T03:04:05.000Z")) std::abort();
     f.after = read_file(f.dir / "saved.json").value();
     return f;
 }
@@ -187,7 +186,7 @@ void save(benchmark::State& state, const Shape& shape) {
     Fixture& f = fixture(shape);
     for (auto _ : state) {
         reset(f, state);
-        if (!save_products(f.dir, f.lock, f.offered, "2026-12-22T03:04:05.000Z"))
+        if (!save_products(f.dir, f.offered, "2026-12-22T03:04:05.000Z"))
             state.SkipWithError("save failed");
     }
     state.counters["file_bytes"] = static_cast<double>(f.after.size());
@@ -220,14 +219,14 @@ void read_json(benchmark::State& state, const Shape& shape) {
     Fixture& f = fixture(shape);
     (void)replace_file(f.dir / "saved.json", f.after);
     for (auto _ : state)
-        benchmark::DoNotOptimize(read_saved_json(f.dir, f.lock));
+        benchmark::DoNotOptimize(read_saved_json(f.dir));
 }
 
 void read_records(benchmark::State& state, const Shape& shape) {
     Fixture& f = fixture(shape);
     (void)replace_file(f.dir / "saved.json", f.after);
     for (auto _ : state)
-        benchmark::DoNotOptimize(read_saved(f.dir, f.lock));
+        benchmark::DoNotOptimize(read_saved(f.dir));
 }
 
 // Reading the file and a bare simdjson parse of it, nothing checked or built.
@@ -249,7 +248,7 @@ std::size_t save_peak_bytes(const Shape& shape) {
     if (!replace_file(f.dir / "saved.json", f.initial)) std::abort();
     const std::size_t before = live_bytes;
     peak_bytes = before;
-    if (!save_products(f.dir, f.lock, f.offered, "2026-12-22T03:04:05.000Z")) std::abort();
+    if (!save_products(f.dir, f.offered, "2026-12-22T03:04:05.000Z")) std::abort();
     return peak_bytes - before;
 }
 

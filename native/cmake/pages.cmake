@@ -1,5 +1,5 @@
 # The page side: esbuild bundles pages/ into the frontend directory with SITE defined, and the
-# embed tool turns the four built files into the asset table.
+# embed tool turns the built files into the asset table.
 set(VELMORA_DIST_DIR "${PROJECT_SOURCE_DIR}/../dist" CACHE PATH
     "Frontend directory: where the built pages go and where the embed step takes them from")
 get_filename_component(VELMORA_DIST_DIR "${VELMORA_DIST_DIR}" ABSOLUTE)
@@ -13,7 +13,8 @@ file(GLOB_RECURSE VELMORA_PAGE_SOURCES CONFIGURE_DEPENDS
 
 set(VELMORA_DIST_FILES
     "${VELMORA_DIST_DIR}/index.html" "${VELMORA_DIST_DIR}/offline.css"
-    "${VELMORA_DIST_DIR}/offline.js" "${VELMORA_DIST_DIR}/bridge.js")
+    "${VELMORA_DIST_DIR}/offline.js" "${VELMORA_DIST_DIR}/bridge.js"
+    "${VELMORA_DIST_DIR}/entry_point.js" "${VELMORA_DIST_DIR}/private_world.js")
 
 add_custom_command(
     OUTPUT ${VELMORA_DIST_FILES}

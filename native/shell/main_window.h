@@ -1,8 +1,9 @@
 #pragma once
-// The window "main": a GtkWindow with the menu bar above a WebKitWebView, the navigation and
-// new-window hooks, the page-command channel and the local origin.
+// The window "main": a GtkWindow with the menu bar above a WebKitWebView on its own web
+// context, served the local origin, with the page-command channel, the navigation hooks and the
+// window-state keeper attached. Its operations are what Platform asks of the main window.
 
-#include "app/page_call.h"
+#include "app/app.h"
 #include "app/platform.h"
 #include "base/result.h"
 
@@ -10,9 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace velmora::shell {
@@ -20,34 +19,31 @@ namespace velmora::shell {
 class MenuBar;
 class WindowStateKeeper;
 
-class MainWindow final : public Window {
+class MainWindow {
 public:
-    using PageCallHandler = std::function<Result<std::string>(MainWindow&, const PageCall&)>;
-
     struct Options {
         GtkApplication* application = nullptr;
         const MenuBar* menu = nullptr;                     // none: no menu bar
-        std::optional<std::filesystem::path> state_file;   // none: no window-state facility
+        std::filesystem::path state_file;                  // the window-state facility's file
         std::filesystem::path web_data_dir, web_cache_dir; // the web view's own storage
-        Platform* platform = nullptr;
-        PageCallHandler page_call;
+        App* app = nullptr;                                // answers page calls
+        Platform* platform = nullptr;                      // carries out navigation decisions
     };
 
     static Result<std::unique_ptr<MainWindow>> create(Options options);
-    ~MainWindow() override;
+    ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     // False once the GtkWindow is destroyed.
     bool alive() const { return window_ != nullptr; }
 
-    std::string label() const override;
-    std::string current_url() const override;
-    Status navigate(std::string_view url) override;
-    Status run_script(std::string_view script) override;
-    Status unminimize() override;
-    Status focus() override;
-
+    std::string current_url() const;
+    // Loads the address as it stands; the caller has decided it (navigation_hooks.h).
+    Status load(std::string_view url);
+    Status run_script(std::string_view script);
+    Status unminimize();
+    Status focus();
     // An editing command on the web view's focused content (WEBKIT_EDITING_COMMAND_*).
     void edit(const char* command);
     // Closes the window as the user would; the window state is stored on the way.
@@ -57,17 +53,7 @@ public:
 private:
     explicit MainWindow(Options options);
     Status build();
-
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
-                                     WebKitPolicyDecisionType, gpointer);
-    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
-    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
-    static gboolean on_page_call(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
-                                 gpointer);
-    static void on_destroy(GtkWidget*, gpointer);
-
-    bool decide_navigation(WebKitNavigationAction* action);
-    void decide_new_window(std::string url);
+    static void on_destroy(GtkWidget*, gpointer self) noexcept;
 
     Options options_;
     GtkWindow* window_ = nullptr;

@@ -10,32 +10,19 @@ struct ItemBinding {
     MenuBar::StandardHandler* on_standard = nullptr;
     std::string id;
     menu::StandardItem standard = menu::StandardItem::undo;
+    GtkWidget* check = nullptr; // check items: the widget
+    gulong handler = 0;         // its activate handler
 };
 
 namespace {
 
-void on_activate(GtkMenuItem*, gpointer data) {
+void on_activate(GtkMenuItem*, gpointer data) noexcept {
     auto* binding = static_cast<ItemBinding*>(data);
     if (binding->on_item)
         (*binding->on_item)(binding->id);
     else
         (*binding->on_standard)(binding->standard);
 }
-
-// The check item; setting its mark from the program does not run its action again.
-class GtkCheckItem final : public CheckItem {
-public:
-    GtkCheckItem(GtkWidget* item, gulong handler) : item_(item), handler_(handler) {}
-    void set_checked(bool checked) override {
-        g_signal_handler_block(item_, handler_);
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item_), checked);
-        g_signal_handler_unblock(item_, handler_);
-    }
-
-private:
-    GtkWidget* item_;
-    gulong handler_;
-};
 
 struct StandardLook {
     const char* label; // GTK mnemonic label
@@ -148,13 +135,20 @@ Status MenuBar::add_item(GtkWidget* menu, const menu::Item& item) {
         return fail("the menu item \"" + (item.id.empty() ? item.label : item.id) +
                     "\" could not be created");
 
-    const gulong handler =
-        g_signal_connect(widget, "activate", G_CALLBACK(on_activate), binding.get());
-    if (item.kind == ItemKind::check && item.id == menu::SCANNER_ID)
-        scanner_item_ = std::make_unique<GtkCheckItem>(widget, handler);
+    binding->handler = g_signal_connect(widget, "activate", G_CALLBACK(on_activate), binding.get());
+    if (item.kind == ItemKind::check) binding->check = widget;
     bindings_.push_back(std::move(binding));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
     return {};
+}
+
+void MenuBar::set_checked(std::string_view item_id, bool checked) {
+    for (const auto& binding : bindings_) {
+        if (!binding->check || binding->id != item_id) continue;
+        g_signal_handler_block(binding->check, binding->handler);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(binding->check), checked);
+        g_signal_handler_unblock(binding->check, binding->handler);
+    }
 }
 
 } // namespace velmora::shell

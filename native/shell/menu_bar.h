@@ -1,8 +1,9 @@
 #pragma once
 // The application menu bar: the core's menu model translated into a GtkMenuBar, with its
-// accelerators in one GtkAccelGroup for the window that carries the bar.
+// accelerators in one GtkAccelGroup for the window that carries the bar. Items come from the
+// model alone (menu/menu_model.cpp); nothing here knows one item from another except the
+// standard items, whose look is GTK's.
 
-#include "app/platform.h"
 #include "base/result.h"
 #include "menu/menu_model.h"
 
@@ -31,8 +32,9 @@ public:
 
     GtkWidget* widget() const { return bar_; }
     GtkAccelGroup* accel_group() const { return accel_group_; }
-    // The scanner-mode check item; nullptr when the model has none.
-    CheckItem* scanner_item() const { return scanner_item_.get(); }
+    // Sets the mark of the check item with that id without running its action; does nothing
+    // for an id that names no check item.
+    void set_checked(std::string_view item_id, bool checked);
 
 private:
     MenuBar() = default;
@@ -43,7 +45,6 @@ private:
     ItemHandler on_item_;
     StandardHandler on_standard_;
     std::vector<std::unique_ptr<struct ItemBinding>> bindings_;
-    std::unique_ptr<CheckItem> scanner_item_;
 };
 
 } // namespace velmora::shell

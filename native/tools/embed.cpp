@@ -1,11 +1,11 @@
 // velmora_embed: turns the built pages into the program's asset table.
 //
-//   velmora_embed --dist DIR --developer FILE --out FILE.cpp
+//   velmora_embed --dist DIR --developer FILE --icon FILE --out FILE.cpp
 //
 // Each of the four page files is stored Brotli-compressed; the two scripts are hashed
 // (SHA-256, standard Base64) from their exact bytes into CSP hash sources, bridge first.
-// The bridge text is also kept uncompressed for injection, and the developer profile is
-// embedded as text.
+// The scripts the shell injects (the bridge and the two of the page-command channel) are kept
+// uncompressed, and the developer profile and the window icon are embedded as they are.
 
 #include <brotli/encode.h>
 #include <openssl/evp.h>
@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     for (int i = 1; i + 1 < argc; i += 2)
         args[argv[i]] = argv[i + 1];
-    if (!args.count("--dist") || !args.count("--developer") || !args.count("--out")) {
-        std::cerr << "usage: velmora_embed --dist DIR --developer FILE --out FILE.cpp\n";
+    if (!args.count("--dist") || !args.count("--developer") || !args.count("--icon") ||
+        !args.count("--out")) {
+        std::cerr
+            << "usage: velmora_embed --dist DIR --developer FILE --icon FILE --out FILE.cpp\n";
         return 2;
     }
 
@@ -106,13 +108,25 @@ int main(int argc, char** argv) {
         out << "constexpr size_t " << a.symbol << "_size = " << data->size() << ";\n";
         raw[a.symbol] = *data;
     }
-    auto developer = read_file(args["--developer"]);
-    if (!developer) {
-        std::cerr << "velmora_embed: cannot read " << args["--developer"] << "\n";
-        return 1;
+    // Embedded as they are, each as a std::string_view of that name.
+    const std::pair<const char*, std::string> texts[] = {
+        {"ENTRY_POINT_SCRIPT", args["--dist"] + "/entry_point.js"},
+        {"PRIVATE_WORLD_SCRIPT", args["--dist"] + "/private_world.js"},
+        {"DEVELOPER_PROFILE", args["--developer"]},
+        {"ICON_PNG", args["--icon"]},
+    };
+    std::map<std::string, std::size_t> sizes;
+    out << byte_array("BRIDGE_SCRIPT_bytes", raw["bridge_js"]);
+    for (const auto& [name, path] : texts) {
+        auto data = read_file(path);
+        if (!data) {
+            std::cerr << "velmora_embed: cannot read " << path << "\n";
+            return 1;
+        }
+        out << byte_array(std::string(name) + "_bytes", *data);
+        sizes[name] = data->size();
     }
-    out << byte_array("bridge_text", raw["bridge_js"]);
-    out << byte_array("developer_text", *developer);
+    sizes["BRIDGE_SCRIPT"] = raw["bridge_js"].size();
     out << "} // namespace\n\n";
 
     out << "const EmbeddedAsset EMBEDDED_ASSETS[4] = {\n";
@@ -124,11 +138,9 @@ int main(int argc, char** argv) {
     out << "};\n\n";
     out << "const std::string_view SCRIPT_HASHES[2] = {\"" << sha256_source(raw["bridge_js"])
         << "\", \"" << sha256_source(raw["offline_js"]) << "\"};\n";
-    out << "const std::string_view BRIDGE_SCRIPT{reinterpret_cast<const char*>(bridge_text), "
-        << raw["bridge_js"].size() << "};\n";
-    out << "const std::string_view DEVELOPER_PROFILE{reinterpret_cast<const "
-           "char*>(developer_text), "
-        << developer->size() << "};\n";
+    for (const auto& [name, size] : sizes)
+        out << "const std::string_view " << name << "{reinterpret_cast<const char*>(" << name
+            << "_bytes), " << size << "};\n";
     out << "\n} // namespace velmora::config\n";
 
     const std::string text = out.str();

@@ -1,42 +1,42 @@
 #pragma once
-// The few things the core asks of the platform. The shell layer implements them; tests use a
-// recording fake. Nothing here may throw; failures come back as values.
+// What the core asks of the platform: the one interface the shell implements. Everything
+// arrives on the shell's one event loop, so nothing here is called from two threads. Nothing
+// here throws; failures come back as values.
 
 #include "base/result.h"
+#include "menu/menu_model.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
-// One top-level window with its web view.
-class Window {
+class Platform {
 public:
-    virtual ~Window() = default;
-    virtual std::string label() const = 0;
-    // Address of the document the web view shows now.
+    virtual ~Platform() = default;
+
+    // The user's data folder: the data directory's parent.
+    virtual Result<std::filesystem::path> user_data_dir() = 0;
+    // Builds the application menu from the model; the main window carries it.
+    virtual Status build_menu(const menu::MenuModel& model) = 0;
+    // Sets the mark of the check item with that id without running its action.
+    virtual void set_checked(std::string_view item_id, bool checked) = 0;
+    // Creates the window "main" on the start address, with the menu built before. Its web
+    // view keeps its own storage under data_dir.
+    virtual Status create_main_window(const std::filesystem::path& data_dir) = 0;
+
+    // The main window's operations; each fails with a text once the window is gone.
+    // The address of the document its web view shows now; empty when there is none.
     virtual std::string current_url() const = 0;
-    // Starts a top-level navigation; the navigation decision is asked first, as for any other.
+    // Loads the address in the web view; the navigation decision is asked first, as for any
+    // other navigation.
     virtual Status navigate(std::string_view url) = 0;
     // Evaluates the text in the top-level document; no result is awaited.
     virtual Status run_script(std::string_view script) = 0;
     virtual Status unminimize() = 0;
     virtual Status focus() = 0;
-};
 
-// The scanner-mode check item of the menu.
-class CheckItem {
-public:
-    virtual ~CheckItem() = default;
-    // Sets the mark without running the item's action.
-    virtual void set_checked(bool checked) = 0;
-};
-
-class Platform {
-public:
-    virtual ~Platform() = default;
-    // The window with that label, or nullptr once it is gone.
-    virtual Window* find_window(std::string_view label) = 0;
     // Opens the complete text of a URL with the system's default handler.
     virtual Status open_url(std::string_view url) = 0;
     // Shows a desktop notification; title and body are plain text.

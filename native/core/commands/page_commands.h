@@ -1,29 +1,39 @@
 #pragma once
-// The page-command handler: the one function the shell calls for every page-command call that
-// the access policy let through.
+// The program's page commands, in one table: each row is the name pages call, the pages the
+// command is granted to, and the function that converts its arguments and runs it.
+// App (app/app.h) looks a call up here, asks the access policy with the row's grant, and runs
+// the row's function. To add a command, add a row and its function in page_commands.cpp.
 
 #include "app/app_state.h"
 #include "app/platform.h"
 #include "base/result.h"
+#include "commands/arguments.h"
+#include "policy/access.h"
 
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace velmora::commands {
 
-// The six command names, exactly as pages call them.
-inline constexpr std::string_view COMMAND_NAMES[] = {
-    "app_version", "scanner_mode", "open_offline", "cache_products", "cached_products", "notify",
+// What a command may use.
+struct Context {
+    AppState& state;
+    Platform& platform; // the calling window is the main window
 };
 
-// Runs the command `name` (matched exactly, case-sensitive) with the JSON object args_json.
-// nullopt: the name is no command, and the shell rejects the call as unrecognised.
-// Otherwise the JSON text of the result ("null" when the command has none), or the error text
-// the page's call rejects with, unchanged. Argument errors name the argument and the command,
-// and the command does not run. `caller` is the window whose web view made the call.
-std::optional<Result<std::string>> handle_page_command(std::string_view name,
-                                                       std::string_view args_json, Window& caller,
-                                                       AppState& state, Platform& platform);
+struct Command {
+    std::string_view name; // as pages call it, matched exactly, case-sensitive
+    policy::Grant grant;
+    // Converts the arguments it needs, in order, then does the work: the JSON text of the
+    // result ("null" when the command has none), or the error text the page's call rejects
+    // with, unchanged. An argument error fails the call before anything is done.
+    Result<std::string> (*run)(Arguments& args, Context& context);
+};
+
+std::span<const Command> command_table();
+
+// The row of that name, or nullptr when the name is no command of the program.
+const Command* find_command(std::string_view name);
 
 } // namespace velmora::commands

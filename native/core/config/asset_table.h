@@ -18,7 +18,13 @@ extern const EmbeddedAsset EMBEDDED_ASSETS[4];
 extern const std::string_view SCRIPT_HASHES[2];
 // The bridge script uncompressed, byte for byte equal to "/bridge.js"; injected into pages.
 extern const std::string_view BRIDGE_SCRIPT;
+// The page-command channel's two scripts (pages/src/entry_point.js, pages/src/private_world.js):
+// the entry point in each top-level document's own world, its counterpart in a private world.
+extern const std::string_view ENTRY_POINT_SCRIPT;
+extern const std::string_view PRIVATE_WORLD_SCRIPT;
 // The developer profile document, packages/ui/brand/developer.json.
 extern const std::string_view DEVELOPER_PROFILE;
+// The window icon, native/icons/128x128.png.
+extern const std::string_view ICON_PNG;
 
 } // namespace velmora::config

@@ -6,18 +6,24 @@
 
 namespace velmora::config {
 
-url::Url site_url() {
-    auto site = url::parse(SITE);
-    if (!site) die("site url: " + site.error());
-    return std::move(*site);
+const url::Url& site_url() {
+    static const url::Url site = [] {
+        auto parsed = url::parse(SITE);
+        if (!parsed) die("site url: " + parsed.error());
+        return std::move(*parsed);
+    }();
+    return site;
 }
 
-url::Url offline_url() {
-    auto root = url::parse(LOCAL_ROOT);
-    if (!root) die("local url: " + root.error());
-    auto offline = url::parse(OFFLINE_REFERENCE, &*root);
-    if (!offline) die("local url: " + offline.error());
-    return std::move(*offline);
+const url::Url& offline_url() {
+    static const url::Url offline = [] {
+        auto root = url::parse(LOCAL_ROOT);
+        if (!root) die("local url: " + root.error());
+        auto parsed = url::parse(OFFLINE_REFERENCE, &*root);
+        if (!parsed) die("local url: " + parsed.error());
+        return std::move(*parsed);
+    }();
+    return offline;
 }
 
 } // namespace velmora::config

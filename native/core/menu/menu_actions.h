@@ -15,7 +15,7 @@ inline constexpr std::string_view RELOAD_SCRIPT = "location.reload()";
 // "window.__vlm && window.__vlm.scanner(true)" or "(false)".
 std::string scanner_script(bool on);
 
-// Compares the id exactly and acts on the window "main": go-table ids and "help-scanner"
+// Compares the id exactly and acts on the main window: go-table ids and "help-scanner"
 // navigate to the store path and focus the window, "reload" reloads the page, "offline" shows
 // the saved catalog, "scanner" switches scanner mode, "help-developer" opens the portfolio.
 // Any other id does nothing. Every error of the platform is ignored; a missing window is no error.

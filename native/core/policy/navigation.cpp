@@ -23,39 +23,25 @@ bool in_window(const url::Url& u) {
     return u.href() == "about:blank";
 }
 
-void hand_off(const url::Url& u, Platform& platform) {
-    if (std::ranges::find(EXTERNAL_SCHEMES, u.scheme) == EXTERNAL_SCHEMES.end()) return;
-    (void)platform.open_url(u.href());
+Decision hand_off_or_cancel(const url::Url& u) {
+    if (std::ranges::find(EXTERNAL_SCHEMES, u.scheme) == EXTERNAL_SCHEMES.end()) return {};
+    return {Decision::Action::hand_off, u.href()};
 }
 
 } // namespace
 
-bool stays_in_window(std::string_view url) {
+Decision navigation_decision(std::string_view url) {
     auto parsed = url::parse(url);
-    return parsed && in_window(*parsed);
+    if (!parsed) return {};
+    if (in_window(*parsed)) return {Decision::Action::stay, {}};
+    return hand_off_or_cancel(*parsed);
 }
 
-bool navigation_decision(std::string_view url, Platform& platform) {
+Decision new_window_decision(std::string_view url) {
     auto parsed = url::parse(url);
-    if (!parsed) return false;
-    if (in_window(*parsed)) return true;
-    hand_off(*parsed, platform);
-    return false;
-}
-
-void external_handoff(std::string_view url, Platform& platform) {
-    if (auto parsed = url::parse(url)) hand_off(*parsed, platform);
-}
-
-void new_window_decision(std::string_view url, Platform& platform) {
-    auto parsed = url::parse(url);
-    if (!parsed) return;
-    if (!at_site_origin(*parsed)) {
-        hand_off(*parsed, platform);
-        return;
-    }
-    if (Window* main = platform.find_window(config::MAIN_WINDOW))
-        (void)main->navigate(parsed->href());
+    if (!parsed) return {};
+    if (at_site_origin(*parsed)) return {Decision::Action::load, parsed->href()};
+    return hand_off_or_cancel(*parsed);
 }
 
 } // namespace velmora::policy

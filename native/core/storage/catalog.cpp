@@ -215,8 +215,8 @@ Result<Product> product_from_json(dom::element element) {
     return product;
 }
 
-Status save_products(const std::filesystem::path& data_dir, std::mutex& catalog_lock,
-                     const std::vector<Product>& offered, std::string_view at) {
+Status save_products(const std::filesystem::path& data_dir, const std::vector<Product>& offered,
+                     std::string_view at) {
     if (offered.size() > max_offered_products) return fail("too many products");
     const std::vector<Product> retained = retain_offered(offered);
     std::vector<std::string> fresh_texts;
@@ -228,7 +228,6 @@ Status save_products(const std::filesystem::path& data_dir, std::mutex& catalog_
     std::string fresh_at;
     append_json_string(fresh_at, clip(at, at_limit));
 
-    std::lock_guard hold(catalog_lock);
     const std::filesystem::path file = data_dir / "saved.json";
     const std::string text = read_file(file, simdjson::SIMDJSON_PADDING).value_or(std::string{});
     const StoredCatalog stored(text);
@@ -249,19 +248,14 @@ Status save_products(const std::filesystem::path& data_dir, std::mutex& catalog_
     return replace_file(file, compose(fresh_at, fresh, kept));
 }
 
-Saved read_saved(const std::filesystem::path& data_dir, std::mutex& catalog_lock) {
-    std::lock_guard hold(catalog_lock);
+Saved read_saved(const std::filesystem::path& data_dir) {
     return load_saved(data_dir / "saved.json");
 }
 
-std::string read_saved_json(const std::filesystem::path& data_dir, std::mutex& catalog_lock) {
-    std::string text;
-    {
-        std::lock_guard hold(catalog_lock);
-        auto read = read_file(data_dir / "saved.json", simdjson::SIMDJSON_PADDING);
-        if (!read) return std::string(empty_catalog_json);
-        text = std::move(*read);
-    }
+std::string read_saved_json(const std::filesystem::path& data_dir) {
+    auto read = read_file(data_dir / "saved.json", simdjson::SIMDJSON_PADDING);
+    if (!read) return std::string(empty_catalog_json);
+    std::string text = std::move(*read);
     if (scan_compact(text)) return text;
     if (auto saved = saved_from_json(text)) return saved_json(*saved);
     return std::string(empty_catalog_json);

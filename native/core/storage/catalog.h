@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,17 +46,17 @@ inline constexpr std::size_t max_saved_products = 300;
 Result<Product> product_from_json(simdjson::dom::element element);
 
 // Checks and clips the offered products, merges them in front of the saved ones, cuts the
-// catalog to 300 products and replaces saved.json, all under `catalog_lock`. More than 20
+// catalog to 300 products and replaces saved.json. More than 20
 // offered products fail with "too many products" before anything is read. Other errors are
 // the operating system's text for a failed write or rename.
-Status save_products(const std::filesystem::path& data_dir, std::mutex& catalog_lock,
-                     const std::vector<Product>& offered, std::string_view at);
+Status save_products(const std::filesystem::path& data_dir, const std::vector<Product>& offered,
+                     std::string_view at);
 
-// The saved catalog, read under `catalog_lock`; missing or unusable files read as the empty
+// The saved catalog; missing or unusable files read as the empty
 // catalog.
-Saved read_saved(const std::filesystem::path& data_dir, std::mutex& catalog_lock);
+Saved read_saved(const std::filesystem::path& data_dir);
 
 // The same catalog as compact JSON text, the object saved.json holds.
-std::string read_saved_json(const std::filesystem::path& data_dir, std::mutex& catalog_lock);
+std::string read_saved_json(const std::filesystem::path& data_dir);
 
 } // namespace velmora

@@ -4,7 +4,6 @@
 #include "../support/temp_dir.h"
 #include "config/site.h"
 #include "config/urls.h"
-#include "storage/settings.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -45,17 +44,18 @@ std::string read_file(const fs::path& path) {
 }
 
 // A fresh data directory per test, the state lent to commands, and a recording platform with
-// the calling window "main" on a store page.
+// the main window on a store page.
 class PageCommands : public testing::Test {
 protected:
-    AppState& state(Settings settings = {}) {
-        state_ = std::make_unique<AppState>(dir_.path(), nullptr, settings);
-        return *state_;
-    }
+    PageCommands() { platform_.open_main(std::string(config::SITE) + "/workspace"); }
 
+    // The command's answer; nullopt when the name is no command.
     std::optional<Result<std::string>> call(std::string_view name, std::string_view args = "{}") {
-        if (!state_) state();
-        return handle_page_command(name, args, caller_, *state_, platform_);
+        const Command* command = find_command(name);
+        if (!command) return std::nullopt;
+        Arguments arguments(command->name, args);
+        Context context{state_, platform_};
+        return command->run(arguments, context);
     }
 
     // The JSON result of a call that must succeed.
@@ -85,10 +85,8 @@ protected:
     }
 
     support::TempDir dir_;
-    std::unique_ptr<AppState> state_;
+    AppState state_{dir_.path(), {}};
     FakePlatform platform_;
-    fake::FakeWindow& caller_ =
-        platform_.add_window("main", std::string(config::SITE) + "/workspace");
 };
 
 TEST_F(PageCommands, AppVersionIgnoresWhateverArgumentsCome) {
@@ -97,28 +95,22 @@ TEST_F(PageCommands, AppVersionIgnoresWhateverArgumentsCome) {
 }
 
 TEST_F(PageCommands, ScannerModeReadsTheLiveFlag) {
-    state(Settings{.scanner = false});
     EXPECT_EQ(ok("scanner_mode"), "false");
-    state_->set_scanner(true);
+    state_.settings.scanner = true;
     EXPECT_EQ(ok("scanner_mode"), "true");
-}
-
-TEST_F(PageCommands, EveryCommandNameIsHandled) {
-    for (auto name : COMMAND_NAMES)
-        EXPECT_TRUE(call(name).has_value()) << name;
 }
 
 class UnrecognisedName : public PageCommands, public testing::WithParamInterface<const char*> {};
 
-TEST_P(UnrecognisedName, IsLeftToTheShellAndDoesNothing) {
-    EXPECT_FALSE(call(GetParam(), R"({"title":"t","body":"b"})").has_value());
-    EXPECT_TRUE(platform_.log.empty());
+TEST_P(UnrecognisedName, IsNoCommand) {
+    EXPECT_EQ(find_command(GetParam()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnrecognisedName,
                          testing::Values("App_version", "NOTIFY", "Open_Offline", "app_versio",
                                          "otify", "cached_product", "scanner_mode ", "",
-                                         "notification.notify"),
+                                         "notification.notify", "set_window_title",
+                                         "request_notification_permission", "open_url", "listen"),
                          [](const auto& info) {
                              std::string name = "n_";
                              for (char ch : std::string(info.param))
@@ -136,8 +128,8 @@ void PrintTo(const ArgumentCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const std::string ITEMS_ERROR = "invalid args `items` for command `cache_products`: ";
-const std::string AT_ERROR = "invalid args `at` for command `cache_products`: ";
+const std::string ITEMS_ERROR = "cache_products: `items` ";
+const std::string AT_ERROR = "cache_products: `at` ";
 
 class CacheProductsArguments : public PageCommands,
                                public testing::WithParamInterface<ArgumentCase> {};
@@ -157,8 +149,8 @@ TEST_P(CacheProductsArguments, FailTheWholeCallAndSaveNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CacheProductsArguments,
     testing::Values(
-        ArgumentCase{"items_missing", R"({"at":"2026-01-01T00:00:00Z"})", ITEMS_ERROR + "missing",
-                     ""},
+        ArgumentCase{"items_missing", R"({"at":"2026-01-01T00:00:00Z"})",
+                     ITEMS_ERROR + "is missing", ""},
         ArgumentCase{"items_null", R"({"items":null,"at":"t"})", ITEMS_ERROR, "null"},
         ArgumentCase{"items_an_object", R"({"items":{},"at":"t"})", ITEMS_ERROR, "object"},
         ArgumentCase{"product_without_category",
@@ -171,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
             R"("base_price_cents":12.5,"stock":""}]}],"at":"t"})",
             ITEMS_ERROR, "base_price_cents"},
         ArgumentCase{"product_not_an_object", R"({"items":["a"],"at":"t"})", ITEMS_ERROR, "item 0"},
-        ArgumentCase{"at_missing", R"({"items":[)" + product_json("a") + "]}", AT_ERROR + "missing",
-                     ""},
+        ArgumentCase{"at_missing", R"({"items":[)" + product_json("a") + "]}",
+                     AT_ERROR + "is missing", ""},
         ArgumentCase{"at_null", R"({"items":[)" + product_json("a") + R"(],"at":null})", AT_ERROR,
                      "null"},
         ArgumentCase{"at_a_number", R"({"items":[],"at":5})", AT_ERROR, "number"},
-        ArgumentCase{"both_missing_names_items_first", "{}", ITEMS_ERROR + "missing", ""},
+        ArgumentCase{"both_missing_names_items_first", "{}", ITEMS_ERROR + "is missing", ""},
         ArgumentCase{"arguments_not_an_object", "[1]", ITEMS_ERROR, "object"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -210,15 +202,13 @@ TEST_F(PageCommands, TwentyOneProductsAreRefusedAndSavedJsonStaysAsItWas) {
 }
 
 TEST_F(PageCommands, OpenOfflineNavigatesTheCallingWindow) {
-    auto& other = platform_.add_window("other", std::string(config::SITE) + "/cart");
-    EXPECT_EQ(handle_page_command("open_offline", "{}", other, state(), platform_),
-              std::optional<Result<std::string>>("null"));
+    EXPECT_EQ(ok("open_offline"), "null");
     EXPECT_EQ(platform_.log,
-              (std::vector<Event>{{Op::navigate, "other", config::offline_url().href(), {}}}));
+              (std::vector<Event>{{Op::navigate, config::offline_url().href(), {}}}));
 }
 
 TEST_F(PageCommands, OpenOfflineRejectsWithTheNavigationError) {
-    caller_.failures[Op::navigate] = "the web view is gone";
+    platform_.failures[Op::navigate] = "the web view is gone";
     EXPECT_EQ(error("open_offline", "{}"), "the web view is gone");
 }
 
@@ -262,7 +252,7 @@ TEST_P(Notify, ShowsTheClippedTexts) {
     EXPECT_EQ(ok("notify",
                  R"({"title":)" + json_string(c.title) + R"(,"body":)" + json_string(c.body) + "}"),
               "null");
-    EXPECT_EQ(platform_.log, (std::vector<Event>{{Op::notify, {}, c.shown_title, c.shown_body}}));
+    EXPECT_EQ(platform_.log, (std::vector<Event>{{Op::notify, c.shown_title, c.shown_body}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,7 +280,7 @@ TEST_F(PageCommands, TwoNotificationsInARowGiveTwo) {
     EXPECT_EQ(ok("notify", R"({"title":"one","body":"1"})"), "null");
     EXPECT_EQ(ok("notify", R"({"title":"two","body":"2"})"), "null");
     EXPECT_EQ(platform_.log,
-              (std::vector<Event>{{Op::notify, {}, "one", "1"}, {Op::notify, {}, "two", "2"}}));
+              (std::vector<Event>{{Op::notify, "one", "1"}, {Op::notify, "two", "2"}}));
 }
 
 class NotifyArguments : public PageCommands, public testing::WithParamInterface<ArgumentCase> {};
@@ -305,14 +295,11 @@ TEST_P(NotifyArguments, AreCheckedBeforeAnythingIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotifyArguments,
-    testing::Values(ArgumentCase{"title_missing", R"({"body":"b"})",
-                                 "invalid args `title` for command `notify`: ", "missing"},
-                    ArgumentCase{"body_missing", R"({"title":"t"})",
-                                 "invalid args `body` for command `notify`: ", "missing"},
-                    ArgumentCase{"title_null", R"({"title":null,"body":"b"})",
-                                 "invalid args `title` for command `notify`: ", "null"},
-                    ArgumentCase{"body_an_array", R"({"title":"t","body":["b"]})",
-                                 "invalid args `body` for command `notify`: ", "array"}),
+    testing::Values(
+        ArgumentCase{"title_missing", R"({"body":"b"})", "notify: `title` ", "missing"},
+        ArgumentCase{"body_missing", R"({"title":"t"})", "notify: `body` ", "missing"},
+        ArgumentCase{"title_null", R"({"title":null,"body":"b"})", "notify: `title` ", "null"},
+        ArgumentCase{"body_an_array", R"({"title":"t","body":["b"]})", "notify: `body` ", "array"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

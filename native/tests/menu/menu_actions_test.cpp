@@ -24,13 +24,13 @@ using fake::Op;
 const std::string SITE(config::SITE);
 
 Event navigated(std::string url) {
-    return {Op::navigate, "main", std::move(url), {}};
+    return {Op::navigate, std::move(url), {}};
 }
 Event focused() {
-    return {Op::focus, "main", {}, {}};
+    return {Op::focus, {}, {}};
 }
 Event script(std::string text) {
-    return {Op::run_script, "main", std::move(text), {}};
+    return {Op::run_script, std::move(text), {}};
 }
 
 using support::TempDir;
@@ -50,13 +50,12 @@ class MenuAction : public testing::TestWithParam<ActionCase> {};
 TEST_P(MenuAction, ActsOnTheMainWindow) {
     const auto& c = GetParam();
     TempDir dir;
-    AppState state(dir.path(), nullptr, Settings{});
+    AppState state{dir.path(), {}};
     FakePlatform platform;
-    if (c.has_main) platform.add_window("main", SITE + "/workspace");
-    platform.add_window("other", SITE + "/workspace");
+    if (c.has_main) platform.open_main(SITE + "/workspace");
     handle_menu_event(c.id, state, platform);
     EXPECT_EQ(platform.log, c.events);
-    EXPECT_FALSE(state.scanner());
+    EXPECT_FALSE(state.settings.scanner);
     EXPECT_FALSE(fs::exists(dir.path() / "settings.json"));
 }
 
@@ -86,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"developer_opens_the_portfolio",
                    "help-developer",
                    true,
-                   {{Op::open_url, {}, config::read_developer().portfolio, {}}}},
+                   {{Op::open_url, config::read_developer().portfolio, {}}}},
         ActionCase{"developer_needs_no_window",
                    "help-developer",
                    false,
-                   {{Op::open_url, {}, config::read_developer().portfolio, {}}}},
+                   {{Op::open_url, config::read_developer().portfolio, {}}}},
         ActionCase{"go_without_main_does_nothing", "go-cart", false, {}},
         ActionCase{"help_scanner_without_main_does_nothing", "help-scanner", false, {}},
         ActionCase{"reload_without_main_does_nothing", "reload", false, {}},
@@ -104,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
     TempDir dir;
-    AppState state(dir.path(), nullptr, Settings{});
+    AppState state{dir.path(), {}};
     FakePlatform platform;
-    auto& main = platform.add_window("main", SITE + "/workspace");
-    main.failures = {{Op::navigate, "gone"}, {Op::focus, "gone"}, {Op::run_script, "gone"}};
+    platform.open_main(SITE + "/workspace");
+    platform.failures = {{Op::navigate, "gone"}, {Op::focus, "gone"}, {Op::run_script, "gone"}};
     platform.failures[Op::open_url] = "no browser";
     for (auto id : {"go-cart", "reload", "help-developer"})
         handle_menu_event(id, state, platform);
@@ -115,66 +114,59 @@ TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
               (std::vector<Event>{navigated(SITE + "/cart"),
                                   focused(),
                                   script("location.reload()"),
-                                  {Op::open_url, {}, config::read_developer().portfolio, {}}}));
+                                  {Op::open_url, config::read_developer().portfolio, {}}}));
 }
 
-// Records, at each set_checked, what the live flag and settings.json held at that moment.
-class ObservingCheckItem : public CheckItem {
+// Records, at each check mark, what the live flag and settings.json held at that moment.
+class ObservingPlatform : public FakePlatform {
 public:
     struct Seen {
         bool checked, live, stored;
         bool operator==(const Seen&) const = default;
     };
-    ObservingCheckItem(fake::EventLog& log, const AppState*& state) : fake_(log), state_(state) {}
-    void set_checked(bool checked) override {
-        seen.push_back({checked, state_->scanner(), load_settings(state_->data_dir()).scanner});
-        fake_.set_checked(checked);
+    void set_checked(std::string_view id, bool checked) override {
+        seen.push_back({checked, state->settings.scanner, load_settings(state->data_dir).scanner});
+        FakePlatform::set_checked(id, checked);
     }
     std::vector<Seen> seen;
-
-private:
-    fake::FakeCheckItem fake_;
-    const AppState*& state_;
+    const AppState* state = nullptr;
 };
 
 class ScannerSwitch : public testing::Test {
 protected:
-    void make_state(bool on, bool with_item = true, fs::path dir = {}) {
-        state_ = std::make_unique<AppState>(dir.empty() ? dir_.path() : dir,
-                                            with_item ? &item_ : nullptr, Settings{.scanner = on});
-        observed_ = state_.get();
+    void make_state(bool on, fs::path dir = {}) {
+        state_ = AppState{dir.empty() ? dir_.path() : dir, Settings{.scanner = on}};
+        platform_.state = &state_;
     }
-    void choose() { handle_menu_event("scanner", *state_, platform_); }
-    Event mark(bool on) { return {Op::set_checked, {}, on ? "true" : "false", {}}; }
+    void choose() { handle_menu_event("scanner", state_, platform_); }
+    Event mark(bool on) { return {Op::set_checked, "scanner", on ? "true" : "false"}; }
 
     TempDir dir_;
-    FakePlatform platform_;
-    const AppState* observed_ = nullptr;
-    ObservingCheckItem item_{platform_.log, observed_};
-    std::unique_ptr<AppState> state_;
+    ObservingPlatform platform_;
+    AppState state_;
 };
 
 TEST_F(ScannerSwitch, FlipsSavesMarksThenTellsThePage) {
-    platform_.add_window("main", SITE + "/workspace");
+    platform_.open_main(SITE + "/workspace");
     make_state(false);
     choose();
-    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(state_.settings.scanner);
     EXPECT_TRUE(load_settings(dir_.path()).scanner);
-    EXPECT_EQ(item_.seen, (std::vector<ObservingCheckItem::Seen>{{true, true, true}}));
+    EXPECT_EQ(platform_.seen, (std::vector<ObservingPlatform::Seen>{{true, true, true}}));
     EXPECT_EQ(
         platform_.log,
         (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
 }
 
 TEST_F(ScannerSwitch, TwiceEndsAsItBegan) {
-    platform_.add_window("main", SITE + "/workspace");
+    platform_.open_main(SITE + "/workspace");
     make_state(true);
     choose();
     choose();
-    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(state_.settings.scanner);
     EXPECT_TRUE(load_settings(dir_.path()).scanner);
-    EXPECT_EQ(item_.seen,
-              (std::vector<ObservingCheckItem::Seen>{{false, false, false}, {true, true, true}}));
+    EXPECT_EQ(platform_.seen,
+              (std::vector<ObservingPlatform::Seen>{{false, false, false}, {true, true, true}}));
     EXPECT_EQ(
         platform_.log,
         (std::vector<Event>{mark(false), script("window.__vlm && window.__vlm.scanner(false)"),
@@ -184,25 +176,16 @@ TEST_F(ScannerSwitch, TwiceEndsAsItBegan) {
 TEST_F(ScannerSwitch, WithoutMainStillFlipsSavesAndMarks) {
     make_state(false);
     choose();
-    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(state_.settings.scanner);
     EXPECT_TRUE(load_settings(dir_.path()).scanner);
     EXPECT_EQ(platform_.log, std::vector<Event>{mark(true)});
 }
 
-TEST_F(ScannerSwitch, AnEmptyItemSlotSkipsOnlyTheMark) {
-    platform_.add_window("main", SITE + "/workspace");
-    make_state(false, false);
-    choose();
-    EXPECT_TRUE(state_->scanner());
-    EXPECT_EQ(platform_.log,
-              std::vector<Event>{script("window.__vlm && window.__vlm.scanner(true)")});
-}
-
 TEST_F(ScannerSwitch, AFailedSaveChangesNothingElse) {
-    platform_.add_window("main", SITE + "/workspace");
-    make_state(false, true, dir_.path() / "missing" / "dir");
+    platform_.open_main(SITE + "/workspace");
+    make_state(false, dir_.path() / "missing" / "dir");
     choose();
-    EXPECT_TRUE(state_->scanner());
+    EXPECT_TRUE(state_.settings.scanner);
     EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
     EXPECT_EQ(
         platform_.log,

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace velmora::policy {
@@ -16,44 +14,6 @@ namespace {
 
 const std::string SITE(config::SITE);
 const std::string HOST(config::SITE_HOST);
-const std::string STORE_PATTERN = SITE + "/*";
-
-Grant local_from(const char* capability) {
-    return {PageKind::local, {}, {"main"}, capability};
-}
-Grant store_from(const char* capability) {
-    return {PageKind::remote, STORE_PATTERN, {"main"}, capability};
-}
-
-TEST(AccessTable, ResolvesLocalThenSiteIntoGrantsPerCommand) {
-    const AccessTable expected{
-        {"app_version", {local_from("local"), local_from("site"), store_from("site")}},
-        {"cache_products", {local_from("site"), store_from("site")}},
-        {"cached_products", {local_from("local")}},
-        {"notify", {local_from("site"), store_from("site")}},
-        {"open_offline", {local_from("site"), store_from("site")}},
-        {"scanner_mode", {local_from("site"), store_from("site")}},
-    };
-    EXPECT_EQ(access_table(), expected);
-}
-
-TEST(AccessTable, ResolutionFollowsTheOrderOfTheCapabilities) {
-    auto reversed = capabilities();
-    std::reverse(reversed.begin(), reversed.end());
-    const auto table = resolve(reversed);
-    EXPECT_EQ(table.at("app_version"),
-              (std::vector<Grant>{local_from("site"), store_from("site"), local_from("local")}));
-}
-
-TEST(AccessTable, GrantsOnlyTheProgramsOwnCommands) {
-    std::set<std::string> granted;
-    for (const auto& [command, grants] : access_table())
-        granted.insert(command);
-    const std::set<std::string> commands(std::begin(commands::COMMAND_NAMES),
-                                         std::end(commands::COMMAND_NAMES));
-    EXPECT_EQ(granted, commands);
-}
-
 const std::set<std::string> ALL = {"app_version", "cache_products", "cached_products",
                                    "notify",      "open_offline",   "scanner_mode"};
 const std::set<std::string> STORE = {"app_version", "cache_products", "notify", "open_offline",
@@ -71,11 +31,12 @@ void PrintTo(const PageCase& c, std::ostream* out) {
 
 class PageAccess : public testing::TestWithParam<PageCase> {};
 
+// The program's commands with their grants, as the command table holds them.
 TEST_P(PageAccess, AllowsExactlyTheGrantedCommands) {
     const auto& c = GetParam();
     std::set<std::string> allowed;
-    for (const auto& command : ALL)
-        if (page_access_allowed(command, c.window, c.page_url)) allowed.insert(command);
+    for (const auto& command : commands::command_table())
+        if (page_may_call(command.grant, c.window, c.page_url)) allowed.emplace(command.name);
     EXPECT_EQ(allowed, c.allowed);
 }
 
@@ -108,24 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"window_label_in_other_case", std::string(config::START_ADDRESS), "Main", {}},
         PageCase{"unparsable_address", "not a url", "main", {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-class UnknownCommand : public testing::TestWithParam<const char*> {};
-
-TEST_P(UnknownCommand, IsRefusedEvenToLocalPages) {
-    EXPECT_FALSE(page_access_allowed(GetParam(), "main", config::START_ADDRESS));
-    EXPECT_FALSE(page_access_allowed(GetParam(), "main", SITE + "/workspace"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, UnknownCommand,
-                         testing::Values("App_version", "cached_product", "set_window_title",
-                                         "request_notification_permission", "open_url", "listen",
-                                         ""),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return "n_" + name;
-                         });
 
 TEST(RefusalText, NamesTheCommand) {
     EXPECT_NE(refusal_text("cached_products").find("cached_products"), std::string::npos);

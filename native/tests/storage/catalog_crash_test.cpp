@@ -36,16 +36,14 @@ Saved catalog_after(int n) {
 
 // Saves forever, continuing after the last save that reached the file.
 [[noreturn]] void keep_saving(const std::filesystem::path& dir) {
-    std::mutex lock;
-    const Saved now = read_saved(dir, lock);
+    const Saved now = read_saved(dir);
     for (int n = now.at.empty() ? 1 : std::stoi(now.at) + 1;; ++n) {
-        if (!save_products(dir, lock, {product_of(n)}, std::to_string(n))) _exit(2);
+        if (!save_products(dir, {product_of(n)}, std::to_string(n))) _exit(2);
     }
 }
 
 TEST(CatalogCrash, KilledSaveLeavesTheLastCompleteCatalog) {
     TempDir dir;
-    std::mutex lock;
     std::mt19937 random(20261222);
     int last_seen = 0;
     for (int round = 0; round < 30; ++round) {
@@ -66,7 +64,7 @@ TEST(CatalogCrash, KilledSaveLeavesTheLastCompleteCatalog) {
         ASSERT_TRUE(WIFSIGNALED(status))
             << "the saving child stopped on its own, status " << status;
 
-        const Saved saved = read_saved(dir.path(), lock);
+        const Saved saved = read_saved(dir.path());
         if (saved == Saved{}) {
             ASSERT_EQ(last_seen, 0) << "round " << round << ": the catalog was lost after a save";
             continue;

@@ -43,13 +43,10 @@ class ReadSavedTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadSavedTest, ReadsOnlyAValidCatalog) {
     TempDir dir;
-    std::mutex lock;
     write_text(dir / "saved.json", GetParam().file);
     const Saved expected = GetParam().expected.value_or(Saved{});
-    EXPECT_EQ(read_saved(dir.path(), lock), expected);
-    EXPECT_EQ(read_saved_json(dir.path(), lock), saved_json(expected));
-    ASSERT_TRUE(lock.try_lock()) << "the catalog lock was released";
-    lock.unlock();
+    EXPECT_EQ(read_saved(dir.path()), expected);
+    EXPECT_EQ(read_saved_json(dir.path()), saved_json(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,17 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadSaved, MissingFileIsTheEmptyCatalog) {
     TempDir dir;
-    std::mutex lock;
-    EXPECT_EQ(read_saved(dir.path(), lock), Saved{});
-    EXPECT_EQ(read_saved_json(dir.path(), lock), R"({"at":"","items":[]})");
+    EXPECT_EQ(read_saved(dir.path()), Saved{});
+    EXPECT_EQ(read_saved_json(dir.path()), R"({"at":"","items":[]})");
 }
 
 TEST(ReadSaved, DirectoryInPlaceOfFileIsTheEmptyCatalog) {
     TempDir dir;
-    std::mutex lock;
     std::filesystem::create_directory(dir / "saved.json");
-    EXPECT_EQ(read_saved(dir.path(), lock), Saved{});
-    EXPECT_EQ(read_saved_json(dir.path(), lock), R"({"at":"","items":[]})");
+    EXPECT_EQ(read_saved(dir.path()), Saved{});
+    EXPECT_EQ(read_saved_json(dir.path()), R"({"at":"","items":[]})");
 }
 
 // The compact form is fixed: member order, no white space, price always written, escapes.

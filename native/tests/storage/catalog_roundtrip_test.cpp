@@ -108,29 +108,28 @@ class RoundTripTest : public ::testing::TestWithParam<unsigned> {};
 // the same bytes, whichever way the file is read.
 TEST_P(RoundTripTest, WrittenCatalogReadsBackAndRewritesIdentically) {
     TempDir dir;
-    std::mutex lock;
     Generator generate(GetParam());
     for (int save = 0; save < 8; ++save) {
         const std::vector<Product> offered = generate.offer();
         const std::string at = generate.text(60);
-        ASSERT_TRUE(save_products(dir.path(), lock, offered, at));
+        ASSERT_TRUE(save_products(dir.path(), offered, at));
 
         const std::string bytes = read_text(dir / "saved.json").value();
-        const Saved saved = read_saved(dir.path(), lock);
+        const Saved saved = read_saved(dir.path());
         const std::vector<Product> retained = retain_offered(offered);
         ASSERT_GE(saved.items.size(), retained.size());
         EXPECT_TRUE(std::equal(retained.begin(), retained.end(), saved.items.begin()))
             << "the retained products lead the catalog as they were checked and clipped";
         EXPECT_EQ(saved_json(saved), bytes);
-        EXPECT_EQ(read_saved_json(dir.path(), lock), bytes);
+        EXPECT_EQ(read_saved_json(dir.path()), bytes);
         ASSERT_TRUE(scan_compact(bytes)) << "the program's own output is in compact form";
 
         // Read the slow way, from an indented copy, the records are the same too.
         write_text(dir / "saved.json", " " + bytes + "\n");
-        EXPECT_EQ(read_saved(dir.path(), lock), saved);
-        ASSERT_TRUE(save_products(dir.path(), lock, {}, "ignored"));
+        EXPECT_EQ(read_saved(dir.path()), saved);
+        ASSERT_TRUE(save_products(dir.path(), {}, "ignored"));
         EXPECT_EQ(read_text(dir / "saved.json"), bytes) << "rebuilt in the same bytes";
-        ASSERT_TRUE(save_products(dir.path(), lock, {}, "ignored"));
+        ASSERT_TRUE(save_products(dir.path(), {}, "ignored"));
         EXPECT_EQ(read_text(dir / "saved.json"), bytes) << "copied through in the same bytes";
     }
 }
@@ -146,11 +145,10 @@ TEST_P(RoundTripTest, AnyValidCatalogRewritesAsItWasRead) {
     const std::string bytes = saved_json(saved);
 
     TempDir dir;
-    std::mutex lock;
     write_text(dir / "saved.json", bytes);
-    EXPECT_EQ(read_saved(dir.path(), lock), saved);
-    EXPECT_EQ(read_saved_json(dir.path(), lock), bytes);
-    ASSERT_TRUE(save_products(dir.path(), lock, {}, ""));
+    EXPECT_EQ(read_saved(dir.path()), saved);
+    EXPECT_EQ(read_saved_json(dir.path()), bytes);
+    ASSERT_TRUE(save_products(dir.path(), {}, ""));
     EXPECT_EQ(read_text(dir / "saved.json"), bytes);
 }
 

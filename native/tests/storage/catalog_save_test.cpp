@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <set>
-#include <thread>
 
 namespace velmora {
 namespace {
@@ -53,10 +52,9 @@ class MergeTest : public ::testing::TestWithParam<std::tuple<MergeCase, Form>> {
 TEST_P(MergeTest, PutsTheRetainedProductsFirst) {
     const auto& [c, form] = GetParam();
     TempDir dir;
-    std::mutex lock;
     store(dir, c.stored, form);
-    ASSERT_TRUE(save_products(dir.path(), lock, c.offered, c.at));
-    EXPECT_EQ(read_saved(dir.path(), lock), c.expected);
+    ASSERT_TRUE(save_products(dir.path(), c.offered, c.at));
+    EXPECT_EQ(read_saved(dir.path()), c.expected);
     EXPECT_EQ(read_text(dir / "saved.json"), saved_json(c.expected)) << "written in compact form";
     EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
 }
@@ -165,24 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaveProducts, TwentyOneProductsFailBeforeAnythingIsRead) {
     TempDir dir;
-    std::mutex lock;
     const std::string before = "not even JSON";
     write_text(dir / "saved.json", before);
     std::vector<Product> offered(21, product("BAD"));
-    EXPECT_EQ(save_products(dir.path(), lock, offered, "T"),
+    EXPECT_EQ(save_products(dir.path(), offered, "T"),
               std::unexpected<std::string>("too many products"));
     EXPECT_EQ(read_text(dir / "saved.json"), before);
     EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
-    // Not even a held lock is waited for.
-    std::lock_guard held(lock);
-    EXPECT_EQ(error_of(save_products(dir.path(), lock, offered, "T")), "too many products");
 }
 
 TEST(SaveProducts, TwentyProductsAccepted) {
     TempDir dir;
-    std::mutex lock;
-    ASSERT_TRUE(save_products(dir.path(), lock, numbered(20, "p"), "T"));
-    EXPECT_EQ(read_saved(dir.path(), lock).items.size(), 20u);
+    ASSERT_TRUE(save_products(dir.path(), numbered(20, "p"), "T"));
+    EXPECT_EQ(read_saved(dir.path()).items.size(), 20u);
 }
 
 struct RewriteCase {
@@ -195,9 +188,8 @@ class RewriteTest : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(RewriteTest, RewritesEvenWhenNothingIsRetained) {
     TempDir dir;
-    std::mutex lock;
     if (!GetParam().file.empty()) write_text(dir / "saved.json", GetParam().file);
-    ASSERT_TRUE(save_products(dir.path(), lock, products({"Dropped"}), "T"));
+    ASSERT_TRUE(save_products(dir.path(), products({"Dropped"}), "T"));
     EXPECT_EQ(read_text(dir / "saved.json"), GetParam().written);
 }
 
@@ -216,32 +208,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaveProducts, FailedWriteNamesTheErrorAndLeavesTheCatalog) {
     TempDir dir;
-    std::mutex lock;
-    ASSERT_TRUE(save_products(dir.path(), lock, products({"a"}), "T0"));
+    ASSERT_TRUE(save_products(dir.path(), products({"a"}), "T0"));
     const auto before = read_text(dir / "saved.json");
     std::filesystem::create_directory(dir / "saved.tmp"); // the write cannot open it
-    const Status result = save_products(dir.path(), lock, products({"b"}), "T1");
+    const Status result = save_products(dir.path(), products({"b"}), "T1");
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find(std::strerror(EISDIR)), std::string::npos) << result.error();
     EXPECT_NE(result.error().find("saved.tmp"), std::string::npos) << result.error();
     EXPECT_EQ(read_text(dir / "saved.json"), before);
-    ASSERT_TRUE(lock.try_lock()) << "the catalog lock was released after the failure";
-    lock.unlock();
 }
 
 TEST(SaveProducts, MissingDataDirectoryFailsWithTheSystemsText) {
     TempDir dir;
-    std::mutex lock;
-    const Status result = save_products(dir / "removed", lock, products({"a"}), "T");
+    const Status result = save_products(dir / "removed", products({"a"}), "T");
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find(std::strerror(ENOENT)), std::string::npos) << result.error();
 }
 
 TEST(SaveProducts, FailedRenameLeavesTheNewContentInTheTemporaryFile) {
     TempDir dir;
-    std::mutex lock;
     std::filesystem::create_directories(dir / "saved.json" / "occupied");
-    const Status result = save_products(dir.path(), lock, products({"a"}), "T");
+    const Status result = save_products(dir.path(), products({"a"}), "T");
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find("rename"), std::string::npos) << result.error();
     EXPECT_EQ(read_text(dir / "saved.tmp"), saved_json(catalog("T", products({"a"}))));
@@ -249,38 +236,9 @@ TEST(SaveProducts, FailedRenameLeavesTheNewContentInTheTemporaryFile) {
 
     // Once the way is clear, the next save overwrites the leftover.
     std::filesystem::remove_all(dir / "saved.json");
-    ASSERT_TRUE(save_products(dir.path(), lock, products({"b"}), "T2"));
-    EXPECT_EQ(read_saved(dir.path(), lock), catalog("T2", products({"b"})));
+    ASSERT_TRUE(save_products(dir.path(), products({"b"}), "T2"));
+    EXPECT_EQ(read_saved(dir.path()), catalog("T2", products({"b"})));
     EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
-}
-
-// Saves from several threads under one lock lose nothing: each reads what the one before
-// wrote. Without the lock, reads and writes interleave and products go missing.
-TEST(SaveProducts, ConcurrentSavesUnderTheLockLoseNoProduct) {
-    TempDir dir;
-    std::mutex lock;
-    constexpr int threads = 6, saves = 8;
-    std::vector<std::thread> savers;
-    std::vector<std::string> errors(threads);
-    for (int t = 0; t < threads; ++t) {
-        savers.emplace_back([&, t] {
-            for (int i = 0; i < saves; ++i) {
-                const Status result = save_products(
-                    dir.path(), lock, products({"t" + std::to_string(t) + "-" + std::to_string(i)}),
-                    "T");
-                if (!result) errors[static_cast<std::size_t>(t)] = result.error();
-                (void)read_saved_json(dir.path(), lock);
-            }
-        });
-    }
-    for (auto& saver : savers)
-        saver.join();
-    for (const auto& error : errors)
-        EXPECT_EQ(error, "");
-    std::set<std::string> slugs;
-    for (const Product& p : read_saved(dir.path(), lock).items)
-        slugs.insert(p.slug);
-    EXPECT_EQ(slugs.size(), static_cast<std::size_t>(threads * saves));
 }
 
 } // namespace

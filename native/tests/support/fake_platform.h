@@ -1,12 +1,12 @@
 #pragma once
-// A recording fake of the platform interfaces (app/platform.h) for core tests. Every request
-// the core makes of windows, the URL handler, notifications and check items lands, in order, in
-// one event log; each operation can be told to fail with a given text.
+// A recording fake of the platform (app/platform.h) for core tests. Every request that reaches
+// the main window, the URL handler, the notifications or the menu lands, in order, in one event
+// log; each operation can be told to fail with a given text. Without a main window, the
+// window's operations fail and reach nothing.
 
 #include "app/platform.h"
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,7 +15,18 @@
 
 namespace velmora::fake {
 
-enum class Op { navigate, run_script, unminimize, focus, open_url, notify, set_checked };
+enum class Op {
+    navigate,
+    run_script,
+    unminimize,
+    focus,
+    open_url,
+    notify,
+    set_checked,
+    build_menu,
+    create_main_window,
+    user_data_dir,
+};
 
 inline std::string_view op_name(Op op) {
     switch (op) {
@@ -33,128 +44,109 @@ inline std::string_view op_name(Op op) {
         return "notify";
     case Op::set_checked:
         return "set_checked";
+    case Op::build_menu:
+        return "build_menu";
+    case Op::create_main_window:
+        return "create_main_window";
+    case Op::user_data_dir:
+        return "user_data_dir";
     }
     return "?";
 }
 
-// One request. `target` is the window label for window operations, empty otherwise; `text` is
-// the URL, the script, the notification's title or "true"/"false"; `detail` the notification's
-// body.
+// One request. `text` is the URL, the script, the notification's title, the check item's id or
+// the data directory; `detail` the notification's body or "true"/"false" for a check mark.
 struct Event {
     Op op;
-    std::string target;
     std::string text;
     std::string detail;
     bool operator==(const Event&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Event& e) {
-    out << op_name(e.op) << '(';
-    if (!e.target.empty()) out << e.target << ": ";
-    out << '"' << e.text << '"';
+    out << op_name(e.op) << "(\"" << e.text << '"';
     if (!e.detail.empty()) out << ", \"" << e.detail << '"';
     return out << ')';
 }
 
 using EventLog = std::vector<Event>;
 
-// The error text an operation answers with; operations not listed succeed.
-using Failures = std::map<Op, std::string>;
-
-inline Status answer(const Failures& failures, Op op) {
-    if (auto it = failures.find(op); it != failures.end()) return fail(it->second);
-    return {};
-}
-
-class FakeWindow : public Window {
+class FakePlatform : public Platform {
 public:
-    FakeWindow(std::string label, std::string url, EventLog& log)
-        : label_(std::move(label)), url_(std::move(url)), log_(log) {}
+    // The main window, showing `url`; none until opened (or create_main_window succeeds).
+    void open_main(std::string url) { main_url_ = std::move(url); }
+    void close_main() { main_url_.reset(); }
+    bool has_main() const { return main_url_.has_value(); }
 
-    std::string label() const override { return label_; }
-    std::string current_url() const override { return url_; }
-    // Records the request; a successful navigation also becomes the current address.
+    Result<std::filesystem::path> user_data_dir() override {
+        if (auto failed = answer(Op::user_data_dir); !failed) return fail(failed.error());
+        return user_data;
+    }
+    Status build_menu(const menu::MenuModel& model) override {
+        log.push_back({Op::build_menu, {}, {}});
+        if (auto failed = answer(Op::build_menu); !failed) return failed;
+        this->model = model;
+        return {};
+    }
+    void set_checked(std::string_view item_id, bool checked) override {
+        log.push_back({Op::set_checked, std::string(item_id), checked ? "true" : "false"});
+    }
+    Status create_main_window(const std::filesystem::path& data_dir) override {
+        log.push_back({Op::create_main_window, data_dir.string(), {}});
+        if (auto failed = answer(Op::create_main_window); !failed) return failed;
+        open_main("velmora://app/index.html");
+        return {};
+    }
+
+    std::string current_url() const override { return main_url_.value_or(""); }
+    // A successful navigation also becomes the current address.
     Status navigate(std::string_view url) override {
-        log_.push_back({Op::navigate, label_, std::string(url), {}});
-        auto status = answer(failures, Op::navigate);
-        if (status) url_ = url;
+        auto status = window_op({Op::navigate, std::string(url), {}});
+        if (status) main_url_ = url;
         return status;
     }
     Status run_script(std::string_view script) override {
-        log_.push_back({Op::run_script, label_, std::string(script), {}});
-        return answer(failures, Op::run_script);
+        return window_op({Op::run_script, std::string(script), {}});
     }
-    Status unminimize() override {
-        log_.push_back({Op::unminimize, label_, {}, {}});
-        return answer(failures, Op::unminimize);
-    }
-    Status focus() override {
-        log_.push_back({Op::focus, label_, {}, {}});
-        return answer(failures, Op::focus);
-    }
+    Status unminimize() override { return window_op({Op::unminimize, {}, {}}); }
+    Status focus() override { return window_op({Op::focus, {}, {}}); }
 
-    void set_current_url(std::string url) { url_ = std::move(url); }
-    Failures failures;
-
-private:
-    std::string label_;
-    std::string url_;
-    EventLog& log_;
-};
-
-class FakeCheckItem : public CheckItem {
-public:
-    explicit FakeCheckItem(EventLog& log, bool checked = false) : log_(log), checked_(checked) {}
-    void set_checked(bool checked) override {
-        log_.push_back({Op::set_checked, {}, checked ? "true" : "false", {}});
-        checked_ = checked;
-    }
-    bool checked() const { return checked_; }
-
-private:
-    EventLog& log_;
-    bool checked_;
-};
-
-class FakePlatform : public Platform {
-public:
-    // Adds (or replaces) a window; the reference stays valid until remove_window.
-    FakeWindow& add_window(std::string label, std::string url = {}) {
-        auto window = std::make_unique<FakeWindow>(label, std::move(url), log);
-        auto& ref = *window;
-        windows_[std::move(label)] = std::move(window);
-        return ref;
-    }
-    void remove_window(std::string_view label) {
-        if (auto it = windows_.find(label); it != windows_.end()) windows_.erase(it);
-    }
-
-    Window* find_window(std::string_view label) override {
-        auto it = windows_.find(label);
-        return it == windows_.end() ? nullptr : it->second.get();
-    }
     Status open_url(std::string_view url) override {
-        log.push_back({Op::open_url, {}, std::string(url), {}});
-        return answer(failures, Op::open_url);
+        log.push_back({Op::open_url, std::string(url), {}});
+        return answer(Op::open_url);
     }
     Status show_notification(std::string_view title, std::string_view body) override {
-        log.push_back({Op::notify, {}, std::string(title), std::string(body)});
-        return answer(failures, Op::notify);
+        log.push_back({Op::notify, std::string(title), std::string(body)});
+        return answer(Op::notify);
     }
 
     // Events of one kind, in order.
-    std::vector<Event> events(Op op) const {
-        std::vector<Event> out;
+    EventLog events(Op op) const {
+        EventLog out;
         for (const auto& e : log)
             if (e.op == op) out.push_back(e);
         return out;
     }
 
     EventLog log;
-    Failures failures; // for open_url and notify
+    // The error text an operation answers with; operations not listed succeed.
+    std::map<Op, std::string> failures;
+    std::filesystem::path user_data = "/nonexistent";
+    std::optional<menu::MenuModel> model; // the menu last built
 
 private:
-    std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
+    Status answer(Op op) const {
+        if (auto it = failures.find(op); it != failures.end()) return fail(it->second);
+        return {};
+    }
+    Status window_op(Event event) {
+        if (!main_url_) return fail("the window \"main\" is gone");
+        const Op op = event.op;
+        log.push_back(std::move(event));
+        return answer(op);
+    }
+
+    std::optional<std::string> main_url_;
 };
 
 } // namespace velmora::fake

@@ -1,0 +1,88 @@
+#include "app/app.h"
+
+#include "base/fatal.h"
+#include "commands/page_commands.h"
+#include "config/addresses.h"
+#include "config/developer.h"
+#include "config/identity.h"
+#include "menu/menu_actions.h"
+#include "menu/menu_model.h"
+#include "policy/access.h"
+#include "storage/settings.h"
+#include "url/url.h"
+
+#include <system_error>
+
+namespace velmora {
+namespace {
+
+// The origin of a document's address. The URL Standard gives addresses of non-special schemes
+// an opaque origin; the web view treats one with a host (the local origin's) as the tuple of
+// scheme, host and port, and so does this check.
+std::optional<url::Origin> document_origin(std::string_view address) {
+    auto parsed = url::parse(address);
+    if (!parsed) return std::nullopt;
+    url::Origin origin = parsed->origin();
+    if (!origin.opaque) return origin;
+    if (parsed->is_special() || !parsed->host ||
+        std::holds_alternative<url::EmptyHost>(*parsed->host))
+        return std::nullopt;
+    return url::Origin{false, parsed->scheme, parsed->host, parsed->port};
+}
+
+bool same_origin(std::string_view a, std::string_view b) {
+    auto x = document_origin(a), y = document_origin(b);
+    return x && y && *x == *y;
+}
+
+} // namespace
+
+void App::start() {
+    if (auto done = set_up(); !done) die("Failed to setup app: " + done.error());
+}
+
+Status App::set_up() {
+    auto base = platform_.user_data_dir();
+    if (!base) return fail(base.error());
+    auto data_dir = *base / config::IDENTIFIER;
+
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    // create_directories reports no error for an existing directory, and an error for a file
+    // in the way; check the result anyway, a race could leave anything there.
+    if (ec) return fail("cannot create " + data_dir.string() + ": " + ec.message());
+    if (!std::filesystem::is_directory(data_dir, ec))
+        return fail("cannot create " + data_dir.string() + ": not a directory");
+
+    state_ = AppState{data_dir, load_settings(data_dir)};
+    const config::Developer developer = config::read_developer();
+    if (auto built = platform_.build_menu(menu::build_menu(developer, state_.settings.scanner));
+        !built)
+        return built;
+    return platform_.create_main_window(state_.data_dir);
+}
+
+Result<std::string> App::page_call(const PageCall& call) {
+    const std::string name(call.command);
+    if (!same_origin(call.document_url, platform_.current_url()))
+        return fail("stale page: " + name +
+                    " was called from a document that the main window no longer shows");
+    const commands::Command* command = commands::find_command(call.command);
+    if (!command) return fail("unrecognised command: " + name);
+    if (!policy::page_may_call(command->grant, config::MAIN_WINDOW, call.document_url))
+        return fail(policy::refusal_text(call.command));
+    commands::Arguments args(command->name, call.args_json);
+    commands::Context context{state_, platform_};
+    return command->run(args, context);
+}
+
+void App::menu_item(std::string_view id) {
+    menu::handle_menu_event(id, state_, platform_);
+}
+
+void App::second_start() {
+    (void)platform_.unminimize();
+    (void)platform_.focus();
+}
+
+} // namespace velmora

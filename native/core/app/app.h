@@ -1,0 +1,56 @@
+#pragma once
+// App: the program. It owns the running state, the menu model, the page commands and their
+// access policy, and answers the events the shell delivers from its one event loop: the loop
+// is ready, a page called a command, the user chose a menu item, the program was started again.
+// The shell holds one App& and implements Platform (app/platform.h) for it.
+
+#include "app/app_state.h"
+#include "app/platform.h"
+#include "base/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// One page-command call as the page-command channel receives it.
+struct PageCall {
+    // The address of the calling document, as that document itself reports it.
+    std::string_view document_url;
+    std::string_view command;
+    std::string_view args_json;
+};
+
+class App {
+public:
+    explicit App(Platform& platform) : platform_(platform) {}
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The event loop is ready; no window exists yet. Runs the setup step; a failure ends the
+    // process with "Failed to setup app: " and the error.
+    void start();
+    // The setup step: data directory, settings, developer profile, menu, then the main window.
+    // Writes nothing but the data directory. Stops at the first error.
+    Status set_up();
+
+    // A page command call from the main window's web view: the JSON result or the rejection
+    // text. A call counts only from the document the window shows now (same origin as its
+    // current address); the name must be one of the program's commands, and the access policy
+    // must let the calling page use it; only then does the command run.
+    Result<std::string> page_call(const PageCall& call);
+
+    // The user chose the normal or check item with that id (menu/menu_actions.h).
+    void menu_item(std::string_view id);
+
+    // The program was started again: the main window is un-minimised and focused, nothing else.
+    void second_start();
+
+    const AppState& state() const { return state_; }
+
+private:
+    Platform& platform_;
+    AppState state_;
+};
+
+} // namespace velmora

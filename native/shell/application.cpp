@@ -1,0 +1,171 @@
+#include "application.h"
+
+#include "app/window_state.h"
+#include "config/identity.h"
+#include "desktop.h"
+#include "navigation_hooks.h"
+
+#include <string>
+
+namespace velmora::shell {
+namespace {
+
+const std::string GONE = "the window \"main\" is gone";
+
+} // namespace
+
+Application::~Application() {
+    window_.reset();
+    about_.reset();
+    if (gtk_app_) g_object_unref(gtk_app_);
+}
+
+Status Application::run(App& app) {
+    app_ = &app;
+    g_set_prgname(std::string(config::IDENTIFIER).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+
+    const std::string identifier(config::IDENTIFIER);
+    gtk_app_ = gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    if (!gtk_app_) return fail("the application could not be created");
+    g_signal_connect(gtk_app_, "startup", G_CALLBACK(on_startup), this);
+    g_signal_connect(gtk_app_, "activate", G_CALLBACK(on_activate), this);
+
+    // A second start hands over and ends with status 0 before anything else runs, and before
+    // any file is read: through the session bus when the running process is reachable there
+    // (the hand-over then carries the start's activation token, and g_application_run below
+    // sends it), else through the lock's socket. The running process gets "activate" or a
+    // socket connection.
+    instance_ = SingleInstance::claim(identifier);
+    if (!instance_->primary()) {
+        if (!g_application_register(G_APPLICATION(gtk_app_), nullptr, nullptr) ||
+            !g_application_get_is_remote(G_APPLICATION(gtk_app_))) {
+            instance_->hand_over();
+            return {};
+        }
+    } else {
+        instance_->listen([this] { app_->second_start(); });
+    }
+    const int status = g_application_run(G_APPLICATION(gtk_app_), 0, nullptr);
+    if (status != 0) return fail("the event loop ended with status " + std::to_string(status));
+    return {};
+}
+
+void Application::on_startup(GApplication*, gpointer self) noexcept {
+    start_notifications();
+    static_cast<Application*>(self)->app_->start();
+}
+
+void Application::on_activate(GApplication*, gpointer self) noexcept {
+    auto* application = static_cast<Application*>(self);
+    // The first activation is this process's own start; every later one is a second start.
+    if (!application->activated_) {
+        application->activated_ = true;
+        return;
+    }
+    application->app_->second_start();
+}
+
+Result<std::filesystem::path> Application::user_data_dir() {
+    const char* dir = g_get_user_data_dir();
+    if (!dir || !*dir) return fail("the user's data folder is unknown");
+    return std::filesystem::path(dir);
+}
+
+Status Application::build_menu(const menu::MenuModel& model) {
+    about_.emplace(model.about);
+    auto bar = MenuBar::build(
+        model, [this](std::string_view id) { app_->menu_item(id); },
+        [this](menu::StandardItem item) { on_standard_item(item); });
+    if (!bar) return fail(bar.error());
+    menu_ = std::move(*bar);
+    return {};
+}
+
+void Application::set_checked(std::string_view item_id, bool checked) {
+    if (menu_) menu_->set_checked(item_id, checked);
+}
+
+Status Application::create_main_window(const std::filesystem::path& data_dir) {
+    MainWindow::Options options;
+    options.application = gtk_app_;
+    options.menu = menu_.get();
+    options.state_file = data_dir / WINDOW_STATE_FILE;
+    options.web_data_dir = data_dir / "webview";
+    options.web_cache_dir = std::filesystem::path(g_get_user_cache_dir()) / config::IDENTIFIER;
+    options.app = app_;
+    options.platform = this;
+    auto window = MainWindow::create(std::move(options));
+    if (!window) return fail(window.error());
+    window_ = std::move(*window);
+    return {};
+}
+
+MainWindow* Application::window() const {
+    return window_ && window_->alive() ? window_.get() : nullptr;
+}
+
+std::string Application::current_url() const {
+    return window() ? window()->current_url() : "";
+}
+
+Status Application::navigate(std::string_view url) {
+    if (!window()) return fail(GONE);
+    if (carry_out(policy::navigation_decision(url), *this)) return window()->load(url);
+    return {};
+}
+
+Status Application::run_script(std::string_view script) {
+    return window() ? window()->run_script(script) : fail(GONE);
+}
+
+Status Application::unminimize() {
+    return window() ? window()->unminimize() : fail(GONE);
+}
+
+Status Application::focus() {
+    return window() ? window()->focus() : fail(GONE);
+}
+
+Status Application::open_url(std::string_view url) {
+    return open_with_default_handler(url);
+}
+
+Status Application::show_notification(std::string_view title, std::string_view body) {
+    return shell::show_notification(title, body);
+}
+
+void Application::on_standard_item(menu::StandardItem item) {
+    MainWindow* main = window();
+    switch (item) {
+    case menu::StandardItem::undo:
+        if (main) main->edit(WEBKIT_EDITING_COMMAND_UNDO);
+        break;
+    case menu::StandardItem::redo:
+        if (main) main->edit(WEBKIT_EDITING_COMMAND_REDO);
+        break;
+    case menu::StandardItem::cut:
+        if (main) main->edit(WEBKIT_EDITING_COMMAND_CUT);
+        break;
+    case menu::StandardItem::copy:
+        if (main) main->edit(WEBKIT_EDITING_COMMAND_COPY);
+        break;
+    case menu::StandardItem::paste:
+        if (main) main->edit(WEBKIT_EDITING_COMMAND_PASTE);
+        break;
+    case menu::StandardItem::select_all:
+        if (main) main->edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+        break;
+    case menu::StandardItem::quit:
+        if (main)
+            main->close();
+        else
+            g_application_quit(G_APPLICATION(gtk_app_));
+        break;
+    case menu::StandardItem::about:
+        if (about_) about_->show(main ? main->gtk_window() : nullptr);
+        break;
+    }
+}
+
+} // namespace velmora::shell

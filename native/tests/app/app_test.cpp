@@ -1,0 +1,198 @@
+#include "app/app.h"
+
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+using fake::Event;
+using fake::FakePlatform;
+using fake::Op;
+using support::TempDir;
+
+// The scanner check item of a built menu; nullptr when there is none.
+const menu::Item* scanner_item(const menu::MenuModel& model) {
+    for (const auto& m : model.menus)
+        for (const auto& item : m.items)
+            if (item.id == menu::SCANNER_ID) return &item;
+    return nullptr;
+}
+
+// A fresh user data folder per test, and the program on a recording platform.
+class AppStart : public testing::Test {
+protected:
+    AppStart() { platform_.user_data = tmp_.path(); }
+    fs::path data_dir() const { return tmp_.path() / "tech.velmora.desktop"; }
+
+    TempDir tmp_;
+    FakePlatform platform_;
+    App app_{platform_};
+};
+
+TEST_F(AppStart, FirstStartCreatesTheDataDirectoryWithItsParentsAndStartsWithScannerOff) {
+    platform_.user_data = tmp_.path() / "missing" / "share";
+    ASSERT_TRUE(app_.set_up());
+
+    const fs::path dir = tmp_.path() / "missing" / "share" / "tech.velmora.desktop";
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(app_.state().data_dir, dir);
+    EXPECT_FALSE(app_.state().settings.scanner);
+    ASSERT_TRUE(platform_.model && scanner_item(*platform_.model));
+    EXPECT_FALSE(scanner_item(*platform_.model)->checked);
+    // Nothing but the directory is written.
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(AppStart, TheMenuIsBuiltBeforeTheWindowOpensOnTheDataDirectory) {
+    ASSERT_TRUE(app_.set_up());
+    EXPECT_EQ(platform_.log, (fake::EventLog{{Op::build_menu, {}, {}},
+                                             {Op::create_main_window, data_dir().string(), {}}}));
+}
+
+TEST_F(AppStart, AStoredScannerOnChecksTheItemAndIsLiveBeforeTheWindowExists) {
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() / "settings.json") << R"({"scanner":true})";
+    ASSERT_TRUE(app_.set_up());
+
+    EXPECT_TRUE(scanner_item(*platform_.model)->checked);
+    EXPECT_TRUE(app_.state().settings.scanner);
+    // The check mark was set at creation, not through the item afterwards.
+    EXPECT_TRUE(platform_.events(Op::set_checked).empty());
+}
+
+struct SetupFailure {
+    const char* name;
+    std::optional<Op> failing; // the platform operation told to fail
+    bool file_in_the_way;      // instead: a file where the data directory belongs
+    const char* error;         // the setup step's error contains this
+    bool menu_built;
+};
+
+class AppStartFails : public AppStart, public testing::WithParamInterface<SetupFailure> {};
+
+TEST_P(AppStartFails, WithThatErrorAndNoWindowAfterAFailureBeforeIt) {
+    const auto& c = GetParam();
+    if (c.file_in_the_way) std::ofstream(data_dir()) << "x";
+    if (c.failing) platform_.failures[*c.failing] = c.error;
+
+    auto result = app_.set_up();
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
+    EXPECT_EQ(platform_.model.has_value(), c.menu_built);
+    EXPECT_FALSE(platform_.has_main());
+    if (c.failing != Op::create_main_window) {
+        EXPECT_TRUE(platform_.events(Op::create_main_window).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppStartFails,
+    testing::Values(SetupFailure{"no_data_folder", Op::user_data_dir, false, "no home", false},
+                    SetupFailure{"file_in_the_way", std::nullopt, true, "tech.velmora.desktop",
+                                 false},
+                    SetupFailure{"menu_not_built", Op::build_menu, false, "no menu", false},
+                    SetupFailure{"window_not_created", Op::create_main_window, false,
+                                 "no web view", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppStart, AFailedSetupStepEndsTheProcessWithItsMessage) {
+    std::ofstream(data_dir()) << "in the way";
+    EXPECT_EXIT(app_.start(), testing::ExitedWithCode(1),
+                "^Failed to setup app: .*tech\\.velmora\\.desktop.*\n$");
+}
+
+TEST_F(AppStart, ASecondStartUnminimisesThenFocusesTheMainWindow) {
+    ASSERT_TRUE(app_.set_up());
+    platform_.log.clear();
+    platform_.failures[Op::unminimize] = "gone";
+    app_.second_start();
+    EXPECT_EQ(platform_.log, (fake::EventLog{{Op::unminimize, {}, {}}, {Op::focus, {}, {}}}));
+}
+
+TEST_F(AppStart, ASecondStartWithoutAWindowDoesNothing) {
+    app_.second_start();
+    EXPECT_TRUE(platform_.log.empty());
+}
+
+struct Call {
+    const char* name;
+    const char* window_url;   // what the window shows now
+    const char* document_url; // what the calling document reports
+    const char* command;
+    const char* error_part; // the rejection contains this; nullptr: answered
+};
+
+class PageCallChecks : public AppStart, public testing::WithParamInterface<Call> {};
+
+TEST_P(PageCallChecks, PassSenderThenNameThenPolicyBeforeTheCommandRuns) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(app_.set_up());
+    platform_.open_main(c.window_url);
+    platform_.log.clear();
+
+    auto answer = app_.page_call({c.document_url, c.command, R"({"title":"t","body":"b"})"});
+    if (!c.error_part) {
+        ASSERT_TRUE(answer) << answer.error();
+    } else {
+        ASSERT_FALSE(answer);
+        EXPECT_NE(answer.error().find(c.error_part), std::string::npos) << answer.error();
+        EXPECT_TRUE(platform_.log.empty()) << "a refused command ran";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageCallChecks,
+    testing::Values(
+        Call{"store_page", "https://store.test/workspace", "https://store.test/workspace",
+             "notify", nullptr},
+        Call{"local_page", "velmora://app/index.html", "velmora://app/index.html?offline",
+             "cached_products", nullptr},
+        Call{"document_left_for_another_origin", "velmora://app/index.html?offline",
+             "https://store.test/workspace", "notify", "stale"},
+        Call{"window_moved_on_to_another_site", "https://other.test/", "https://store.test/cart",
+             "notify", "stale"},
+        Call{"local_scheme_with_another_host", "velmora://app/index.html",
+             "velmora://evil/index.html", "notify", "stale"},
+        Call{"unparsable_document_address", "https://store.test/", "not a url", "notify",
+             "stale"},
+        Call{"opaque_origin", "about:blank", "about:blank", "notify", "stale"},
+        Call{"store_page_asks_for_the_catalog", "https://store.test/cart",
+             "https://store.test/cart", "cached_products", "cached_products"},
+        Call{"foreign_page", "https://other.test/", "https://other.test/", "notify", "notify"},
+        Call{"name_in_other_case", "https://store.test/", "https://store.test/", "Notify",
+             "unrecognised command: Notify"},
+        Call{"no_command_of_the_program", "velmora://app/index.html", "velmora://app/index.html",
+             "set_window_title", "unrecognised command: set_window_title"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppStart, APageCallReachesTheCommandWithItsArguments) {
+    ASSERT_TRUE(app_.set_up());
+    platform_.open_main("https://store.test/workspace");
+    platform_.log.clear();
+    auto answer =
+        app_.page_call({"https://store.test/cart", "notify", R"({"title":"Shipped","body":"b"})"});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, "null");
+    EXPECT_EQ(platform_.log, (fake::EventLog{{Op::notify, "Shipped", "b"}}));
+}
+
+TEST_F(AppStart, AMenuItemActsOnTheProgramsState) {
+    ASSERT_TRUE(app_.set_up());
+    app_.menu_item("scanner");
+    EXPECT_TRUE(app_.state().settings.scanner);
+    EXPECT_EQ(platform_.events(Op::set_checked),
+              (fake::EventLog{{Op::set_checked, "scanner", "true"}}));
+    // and a page now reads it
+    EXPECT_EQ(app_.page_call({"velmora://app/index.html", "scanner_mode", "{}"}),
+              Result<std::string>("true"));
+}
+
+} // namespace
+} // namespace velmora
