@@ -6,8 +6,8 @@
 namespace velmora::config {
 
 namespace {
-// The page-command channel here is the web view's script-message handler, not a network
-// origin, so connect-src needs no IPC sources: the local origin and the store site only.
+// The page-command channel is the web view's script-message handler, no network fetch, so
+// connect-src names only what pages really fetch from: the local origin and the store site.
 std::string build(std::string_view script_extra) {
     std::string csp;
     csp += "default-src 'self'; script-src 'self'";
