@@ -83,7 +83,9 @@ function install() {
   }
 
   function onKey(e) {
-    if (!scanner || e.ctrlKey || e.metaKey || e.altKey || editable(e.target)) return;
+    // The key's own target: at the window, e.target of a key typed into a field inside a
+    // shadow root is the shadow host.
+    if (!scanner || e.ctrlKey || e.metaKey || e.altKey || editable(e.composedPath()[0])) return;
     if (MODIFIER_ALONE.has(e.key)) return;
     const r = wedge.feed({ key: e.key, time: e.timeStamp });
     if (r.swallow) {

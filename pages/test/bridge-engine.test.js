@@ -169,6 +169,33 @@ for (const c of fields) {
   });
 }
 
+// A search field inside a shadow root: at the window the key's target is the shadow host, the
+// field itself is the first element of the key's composed path.
+const shadowPage = `<!doctype html><html><head><meta charset="utf-8"><title>Store</title>
+<script>
+  window.seen = [];
+  window.seenCapture = [];
+  addEventListener('keydown', (e) => seenCapture.push(e.key), true);
+  document.addEventListener('keydown', (e) => seen.push(e.key));
+</script></head>
+<body><h1>Store</h1><store-search id="host"></store-search>
+<script>
+  const root = document.getElementById('host').attachShadow({ mode: 'open' });
+  root.innerHTML = '<input id="field" type="search">';
+</script></body></html>`;
+test('keys: in a search field inside a shadow root a fast burst arrives whole and looks nothing up', async (t) => {
+  const pages = { [site + '/shadow']: { status: 200, contentType: 'text/html', body: shadowPage } };
+  const { page, requests } = await open(t, { ...scannerOn, pages }, '/shadow');
+  await idle(page);
+  await page.locator('#host #field').focus();
+  await typeAsScanner(page, '8K-22.A');
+  await idle(page);
+  assert.equal(page.url(), site + '/shadow');
+  assert.equal(await page.locator('#host #field').inputValue(), '8K-22.A');
+  assert.deepEqual(await seenKeys(page), { seen: all, capture: all });
+  assert.deepEqual(requests.filter((r) => new URL(r.url).pathname === '/workspace/scan'), []);
+});
+
 // With a modifier held the detector is not fed: the fast "5" and Enter after it find an empty
 // buffer, where "12345" would otherwise be a scan.
 for (const modifier of ['Control', 'Alt', 'Meta']) {
