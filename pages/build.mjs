@@ -1,7 +1,8 @@
 // Builds the page assets into the frontend directory:
-//   bridge.js   pages/src/bridge.js (+ wedge.js) as one strict-mode IIFE, injected into pages
-//   offline.js  pages/src/offline.js (+ catalog.js) as a module script
-//   index.html, offline.css  copied
+//   bridge.js   pages/src/bridge.js (+ wedge.js, sync.js) as one strict-mode IIFE, injected into pages
+//   offline.js  pages/src/offline.js (+ catalog.js, probe.js) as a module script
+//   error.js    pages/src/error.js (+ probe.js) as a module script
+//   index.html, error.html, offline.css  copied
 //   entry_point.js, private_world.js  the page-command channel's two scripts, copied
 // SITE, the store origin, is defined at build time in both scripts.
 //
@@ -42,13 +43,16 @@ await build({
   format: 'iife',
   banner: { js: '"use strict";' },
 });
-await build({
-  ...common,
-  entryPoints: [join(root, 'pages/src/offline.js')],
-  outfile: join(out, 'offline.js'),
-  format: 'esm',
-});
-await copyFile(join(root, 'pages/index.html'), join(out, 'index.html'));
-await copyFile(join(root, 'pages/offline.css'), join(out, 'offline.css'));
+for (const page of ['offline', 'error']) {
+  await build({
+    ...common,
+    entryPoints: [join(root, `pages/src/${page}.js`)],
+    outfile: join(out, `${page}.js`),
+    format: 'esm',
+  });
+}
+for (const file of ['index.html', 'error.html', 'offline.css']) {
+  await copyFile(join(root, 'pages', file), join(out, file));
+}
 await copyFile(join(root, 'pages/src/entry_point.js'), join(out, 'entry_point.js'));
 await copyFile(join(root, 'pages/src/private_world.js'), join(out, 'private_world.js'));

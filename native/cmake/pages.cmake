@@ -14,6 +14,7 @@ file(GLOB_RECURSE VELMORA_PAGE_SOURCES CONFIGURE_DEPENDS
 set(VELMORA_DIST_FILES
     "${VELMORA_DIST_DIR}/index.html" "${VELMORA_DIST_DIR}/offline.css"
     "${VELMORA_DIST_DIR}/offline.js" "${VELMORA_DIST_DIR}/bridge.js"
+    "${VELMORA_DIST_DIR}/error.html" "${VELMORA_DIST_DIR}/error.js"
     "${VELMORA_DIST_DIR}/entry_point.js" "${VELMORA_DIST_DIR}/private_world.js")
 
 add_custom_command(

@@ -1,9 +1,9 @@
 // Offline page: the start page and the saved-catalog viewer. It probes the store and replaces
 // itself with the store's workspace when the store answers; otherwise, or when opened with the
-// query "offline", it shows the saved catalog as a searchable table.
+// query "offline", it shows the saved catalog as a searchable table. In its start role it goes on
+// by itself once the store answers again.
 import { rows } from './catalog.js';
-
-const PROBE_TIMEOUT_MS = 6000;
+import { storeWatch } from './probe.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -11,21 +11,9 @@ const $ = (id) => document.getElementById(id);
 // fails and the page stays on its "connecting" paragraph.
 const invoke = (cmd, args) => globalThis.velmoraShell.invoke(cmd, args);
 
-const when = new Intl.DateTimeFormat('en-US', { dateStyle: 'medium', timeStyle: 'short' });
+const store = storeWatch(() => location.replace(`${SITE}/workspace`));
 
-// Any response at all counts, even an error status: in "no-cors" mode it is opaque anyway.
-async function reachable() {
-  const abort = new AbortController();
-  const timer = setTimeout(() => abort.abort(), PROBE_TIMEOUT_MS);
-  try {
-    await fetch(`${SITE}/robots.txt`, { mode: 'no-cors', cache: 'no-store', signal: abort.signal });
-    return true;
-  } catch {
-    return false;
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const when = new Intl.DateTimeFormat('en-US', { dateStyle: 'medium', timeStyle: 'short' });
 
 async function connect(force = false) {
   if (!force && new URLSearchParams(location.search).has('offline')) {
@@ -33,9 +21,9 @@ async function connect(force = false) {
     return;
   }
   $('connecting').hidden = false;
-  if (await reachable()) {
-    location.replace(`${SITE}/workspace`);
-  } else if ($('offline').hidden) {
+  if (await store.probe()) return;
+  if ($('offline').hidden) {
+    store.watch();
     await showOffline();
   } else {
     $('connecting').hidden = true;

@@ -311,4 +311,54 @@ describe('offline page', () => {
       assert.equal(o.storeRequests.length, 2);
     });
   });
+
+  describe('going on by itself', { concurrency: false }, () => {
+    const START = Date.UTC(2026, 2, 4, 9, 0, 0);
+    // The page on a paused fake clock with the store down.
+    const opened = async (t, path) => {
+      const o = await open(t, { catalog });
+      await o.page.clock.install({ time: START });
+      await o.page.clock.pauseAt(START + 1000);
+      await o.page.goto(`${LOCAL}/${path}`);
+      await o.page.locator('#offline').waitFor();
+      return o;
+    };
+    const probes = (o) => o.storeRequests.filter((u) => u === `${site}/robots.txt`).length;
+    const runFor = async (o, ms) => {
+      await o.page.clock.runFor(ms);
+      await o.page.waitForTimeout(100);
+    };
+
+    test('the start page probes again 30 s after its probe and forwards once the store answers', async (t) => {
+      const o = await opened(t, 'index.html');
+      assert.equal(probes(o), 1);
+      await runFor(o, 29999);
+      assert.equal(probes(o), 1);
+      await runFor(o, 1);
+      assert.equal(probes(o), 2);
+      assert.equal((await view(o.page)).connecting, false, 'a probe of its own shows nothing');
+      o.setStore(storeAnswering(200));
+      await o.page.clock.runFor(30000);
+      await o.page.waitForURL(`${site}/workspace`);
+      assert.equal(probes(o), 3);
+      assert.equal(o.calls.length, 1);
+    });
+
+    test('the start page probes at once on the "online" event', async (t) => {
+      const o = await opened(t, 'index.html');
+      o.setStore(storeAnswering(200));
+      await o.page.evaluate(() => dispatchEvent(new Event('online')));
+      await o.page.waitForURL(`${site}/workspace`);
+      assert.equal(probes(o), 2);
+    });
+
+    test('the catalog opened with "?offline" stays, whatever happens', async (t) => {
+      const o = await opened(t, 'index.html?offline');
+      o.setStore(storeAnswering(200));
+      await o.page.evaluate(() => dispatchEvent(new Event('online')));
+      await runFor(o, 120000);
+      assert.deepEqual(o.storeRequests, []);
+      assert.equal(o.page.url(), `${LOCAL}/index.html?offline`);
+    });
+  });
 });

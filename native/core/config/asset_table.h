@@ -13,7 +13,10 @@ struct EmbeddedAsset {
     std::size_t size;            // its size once decompressed
 };
 
-extern const EmbeddedAsset EMBEDDED_ASSETS[4];
+// The start and offline page (index.html, offline.css, offline.js), the bridge script and the
+// error page (error.html, error.js).
+inline constexpr std::size_t EMBEDDED_ASSET_COUNT = 6;
+extern const EmbeddedAsset EMBEDDED_ASSETS[EMBEDDED_ASSET_COUNT];
 // CSP hash sources ('sha256-…') of the two scripts: "/bridge.js" first, "/offline.js" second.
 extern const std::string_view SCRIPT_HASHES[2];
 // The bridge script uncompressed, byte for byte equal to "/bridge.js"; injected into pages.

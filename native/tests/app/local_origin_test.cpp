@@ -34,6 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Request{"stylesheet", "/offline.css", "/offline.css"},
                     Request{"script", "/offline.js", "/offline.js"},
                     Request{"bridge", "/bridge.js", "/bridge.js"},
+                    Request{"error_page", "/error.html", "/error.html"},
+                    Request{"error_page_without_extension", "/error", "/error.html"},
+                    Request{"error_script", "/error.js", "/error.js"},
                     Request{"name_without_extension", "/index", "/index.html"},
                     Request{"one_trailing_slash", "/offline.css/", "/offline.css"},
                     Request{"two_trailing_slashes", "/offline.css//", "/index.html"},
@@ -45,10 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocalPath, HtmlAnswersCarryThePolicyWithTheScriptHashes) {
-    auto page = serve_local_path("/");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->content_security_policy, config::served_content_security_policy());
-    for (const char* path : {"/offline.css", "/offline.js", "/bridge.js"}) {
+    for (const char* path : {"/", "/error.html"}) {
+        auto page = serve_local_path(path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->content_security_policy, config::served_content_security_policy()) << path;
+    }
+    for (const char* path : {"/offline.css", "/offline.js", "/bridge.js", "/error.js"}) {
         auto other = serve_local_path(path);
         ASSERT_TRUE(other);
         EXPECT_FALSE(other->content_security_policy) << path;

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AssetCase{"/index.html", "index.html", "text/html; charset=utf-8"},
                     AssetCase{"/offline.css", "offline.css", "text/css; charset=utf-8"},
                     AssetCase{"/offline.js", "offline.js", "text/javascript; charset=utf-8"},
-                    AssetCase{"/bridge.js", "bridge.js", "text/javascript; charset=utf-8"}),
+                    AssetCase{"/bridge.js", "bridge.js", "text/javascript; charset=utf-8"},
+                    AssetCase{"/error.html", "error.html", "text/html; charset=utf-8"},
+                    AssetCase{"/error.js", "error.js", "text/javascript; charset=utf-8"}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (auto& c : n)

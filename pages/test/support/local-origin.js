@@ -1,4 +1,4 @@
-// Serves the built offline page in chromium the way the program does: from one local origin,
+// Serves the built local pages (the offline page, the error page) in chromium the way the program does: from one local origin,
 // with the program's content security policy header (script hash sources included), a fake
 // page-command entry point answered from node, and the store site routed so that no request
 // leaves the browser.
@@ -10,7 +10,7 @@ import { distDir, site } from './browser.js';
 export const LOCAL = 'http://velmora.localhost';
 
 const types = { html: 'text/html', css: 'text/css', js: 'text/javascript' };
-const assets = ['index.html', 'offline.css', 'offline.js', 'bridge.js'];
+const assets = ['index.html', 'offline.css', 'offline.js', 'bridge.js', 'error.html', 'error.js'];
 
 const hashSource = (bytes) => `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
 

@@ -1,0 +1,223 @@
+// The error page in a real engine, served like the program serves it (local origin, the program's
+// policy header), with a routed store site: what it says for each failure, "Try again", "Saved
+// catalog", and going on by itself once the store answers after a network failure.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { launchBrowser, site } from './support/browser.js';
+import { LOCAL, openOffline, storeAnswering } from './support/local-origin.js';
+
+const tokens = JSON.parse(readFileSync(new URL('../../packages/ui/tokens.json', import.meta.url)));
+const START = Date.UTC(2026, 2, 4, 9, 0, 0);
+
+const errorPage = (query) => `${LOCAL}/error.html?${new URLSearchParams(query)}`;
+const failedAt = `${site}/products/usb-c-port?from=search`;
+
+function view(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    return {
+      heading: $('h').textContent,
+      detail: $('detail').hidden ? null : $('detail').textContent,
+      address: $('address').textContent,
+      buttons: [...document.querySelectorAll('button, a')].map((e) => e.textContent),
+      focus: document.activeElement?.id ?? '',
+    };
+  });
+}
+
+describe('error page', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  const open = async (t, options) => {
+    const o = await openOffline(browser, options);
+    t.after(() => o.close());
+    return o;
+  };
+
+  describe('under the program policy', { concurrency: false }, () => {
+    for (const colorScheme of ['light', 'dark']) {
+      test(`loads its script and the offline page's stylesheet, ${colorScheme}`, async (t) => {
+        const o = await open(t, { context: { colorScheme } });
+        await o.page.goto(errorPage({ reason: 'network', address: failedAt }));
+        await o.page.locator('#h:not(:empty)').waitFor();
+        assert.deepEqual(await o.violations(), []);
+        const [bg, fg] = await o.page.evaluate(() => {
+          const body = getComputedStyle(document.body);
+          return [body.backgroundColor, body.color];
+        });
+        const rgb = (hex) => `rgb(${hex.slice(1).match(/../g).map((h) => parseInt(h, 16)).join(', ')})`;
+        assert.deepEqual([bg, fg], [rgb(tokens[colorScheme].bg), rgb(tokens[colorScheme].fg)]);
+        const heights = await o.page.$$eval('#retry, #catalog', (els) => els.map((e) => e.offsetHeight));
+        assert.deepEqual(heights, [44, 44], '"Saved catalog" is drawn like the button beside it');
+      });
+    }
+  });
+
+  const failures = [
+    {
+      name: 'a network failure',
+      query: { reason: 'network', address: failedAt },
+      heading: 'Velmora cannot reach the store',
+      detail: null,
+    },
+    {
+      name: 'no reason given reads as a network failure',
+      query: { address: failedAt },
+      heading: 'Velmora cannot reach the store',
+      detail: null,
+    },
+    {
+      name: 'an untrusted certificate, with its dates',
+      query: { reason: 'certificate', address: failedAt, from: '2026-03-01T00:00:00Z', until: '2026-03-03T12:00:00Z' },
+      heading: "The store's identity could not be verified: the certificate of store.test is not trusted",
+      detail: 'The certificate is valid from Mar 1, 2026 to Mar 3, 2026.',
+    },
+    {
+      name: 'an untrusted certificate without readable dates',
+      query: { reason: 'certificate', address: failedAt, from: 'soon' },
+      heading: "The store's identity could not be verified: the certificate of store.test is not trusted",
+      detail: null,
+    },
+    {
+      name: 'an error answer without a body',
+      query: { reason: 'status', status: '500', address: failedAt },
+      heading: 'The store answered with an error (500)',
+      detail: null,
+    },
+    {
+      name: 'a status that is not one',
+      query: { reason: 'status', status: '<b>5</b>', address: failedAt },
+      heading: 'The store answered with an error',
+      detail: null,
+    },
+  ];
+  describe('says what failed', { concurrency: false }, () => {
+    for (const c of failures) {
+      test(c.name, async (t) => {
+        const o = await open(t, { context: { timezoneId: 'UTC' } });
+        await o.page.goto(errorPage(c.query));
+        await o.page.locator('#h:not(:empty)').waitFor();
+        assert.deepEqual(await view(o.page), {
+          heading: c.heading,
+          detail: c.detail,
+          address: failedAt,
+          buttons: ['Try again', 'Saved catalog'],
+          focus: 'retry',
+        });
+      });
+    }
+
+    test('an address that looks like markup is shown as text', async (t) => {
+      const address = `${site}/<img src=x onerror="window.__pwned=1">`;
+      const o = await open(t);
+      await o.page.goto(errorPage({ reason: 'network', address }));
+      await o.page.locator('#h:not(:empty)').waitFor();
+      assert.equal((await view(o.page)).address, address);
+      assert.equal(await o.page.locator('main img').count(), 0);
+      assert.equal(await o.page.evaluate(() => window.__pwned), undefined);
+    });
+  });
+
+  describe('ways on', { concurrency: false }, () => {
+    test('"Try again" loads the failed address in place of the error page', async (t) => {
+      const o = await open(t, { store: storeAnswering(200) });
+      await o.context.route('http://before.localhost/**', (route) =>
+        route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>before</title>' }),
+      );
+      await o.page.goto('http://before.localhost/');
+      await o.page.goto(errorPage({ reason: 'status', status: '500', address: failedAt }));
+      const entries = await o.page.evaluate(() => history.length);
+      await o.page.click('#retry');
+      await o.page.waitForURL(failedAt);
+      assert.equal(await o.page.evaluate(() => history.length), entries, 'no history entry is added');
+      assert.deepEqual(o.storeRequests, [failedAt]);
+      await o.page.goBack();
+      assert.equal(o.page.url(), 'http://before.localhost/');
+    });
+
+    for (const address of ['https://other.test/x', 'velmora://app/index.html', 'not an address', '']) {
+      test(`"Try again" after a failure at ${JSON.stringify(address)} loads the workspace`, async (t) => {
+        const o = await open(t, { store: storeAnswering(200) });
+        await o.page.goto(errorPage({ reason: 'network', address }));
+        await o.page.click('#retry');
+        await o.page.waitForURL(`${site}/workspace`);
+      });
+    }
+
+    test('"Saved catalog" opens the offline page\'s catalog view', async (t) => {
+      const o = await open(t);
+      await o.page.goto(errorPage({ reason: 'network', address: failedAt }));
+      await o.page.click('#catalog');
+      await o.page.locator('#offline').waitFor();
+      assert.equal(o.page.url(), `${LOCAL}/index.html?offline`);
+      assert.deepEqual(o.calls, [{ cmd: 'cached_products', args: {} }]);
+    });
+  });
+
+  describe('going on by itself', { concurrency: false }, () => {
+    // The page on a paused fake clock, the store down.
+    const shown = async (t, query) => {
+      const o = await open(t);
+      await o.page.clock.install({ time: START });
+      await o.page.clock.pauseAt(START + 1000);
+      await o.page.goto(errorPage(query));
+      await o.page.locator('#h:not(:empty)').waitFor();
+      return o;
+    };
+    const probes = (o) => o.storeRequests.filter((u) => u === `${site}/robots.txt`).length;
+    // Runs the fake clock on and lets the probe it started fail.
+    const runFor = async (o, ms) => {
+      await o.page.clock.runFor(ms);
+      await o.page.waitForTimeout(100);
+    };
+
+    test('after a network failure it probes every 30 s and loads the address once the store answers', async (t) => {
+      const o = await shown(t, { reason: 'network', address: failedAt });
+      await runFor(o, 29999);
+      assert.equal(probes(o), 0, 'no probe before 30 s');
+      await runFor(o, 1);
+      assert.equal(probes(o), 1);
+      await runFor(o, 29999);
+      assert.equal(probes(o), 1);
+      o.setStore(storeAnswering(200));
+      await o.page.clock.runFor(1);
+      await o.page.waitForURL(failedAt);
+      assert.deepEqual(o.storeRequests.slice(-2), [`${site}/robots.txt`, failedAt]);
+    });
+
+    test('the "online" event probes at once, and the timer goes on 30 s after that probe', async (t) => {
+      const o = await shown(t, { reason: 'network', address: failedAt });
+      await runFor(o, 10000);
+      await o.page.evaluate(() => dispatchEvent(new Event('online')));
+      await runFor(o, 0);
+      assert.equal(probes(o), 1);
+      await runFor(o, 29999);
+      assert.equal(probes(o), 1, 'the timer counts from the last probe');
+      await runFor(o, 1);
+      assert.equal(probes(o), 2);
+      o.setStore(storeAnswering(200));
+      await o.page.evaluate(() => dispatchEvent(new Event('online')));
+      await o.page.waitForURL(failedAt);
+      assert.equal(probes(o), 3);
+    });
+
+    for (const query of [
+      { reason: 'certificate', address: failedAt },
+      { reason: 'status', status: '500', address: failedAt },
+    ]) {
+      test(`after a ${query.reason} failure it never probes by itself`, async (t) => {
+        const o = await shown(t, query);
+        await o.page.evaluate(() => dispatchEvent(new Event('online')));
+        await runFor(o, 120000);
+        assert.deepEqual(o.storeRequests, []);
+        assert.equal(o.page.url(), errorPage(query));
+      });
+    }
+  });
+});
