@@ -5,7 +5,32 @@ set(VELMORA_DIST_DIR "${PROJECT_SOURCE_DIR}/../dist" CACHE PATH
 get_filename_component(VELMORA_DIST_DIR "${VELMORA_DIST_DIR}" ABSOLUTE)
 get_filename_component(VELMORA_ROOT "${PROJECT_SOURCE_DIR}/.." ABSOLUTE)
 
-find_program(NODE_EXECUTABLE node REQUIRED)
+# The bundler is found here, at configure time: node, and esbuild as package-lock.json locks it.
+find_program(NODE_EXECUTABLE node)
+if(NOT NODE_EXECUTABLE)
+    message(FATAL_ERROR "node is missing: the pages are bundled by esbuild under node "
+                        "(Debian package nodejs). Run scripts/bootstrap.")
+endif()
+set(VELMORA_ESBUILD_PACKAGE "${VELMORA_ROOT}/node_modules/esbuild/package.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${VELMORA_ROOT}/package-lock.json" "${VELMORA_ESBUILD_PACKAGE}")
+file(READ "${VELMORA_ROOT}/package-lock.json" _lock)
+string(JSON _esbuild_locked GET "${_lock}" packages node_modules/esbuild version)
+# Loaded as pages/build.mjs loads it, so a missing platform binary shows here too.
+execute_process(
+    COMMAND "${NODE_EXECUTABLE}" --input-type=module
+            -e "const { version } = await import('esbuild'); console.log(version);"
+    WORKING_DIRECTORY "${VELMORA_ROOT}"
+    OUTPUT_VARIABLE _esbuild_found OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT _esbuild_found STREQUAL _esbuild_locked)
+    if(_esbuild_found STREQUAL "")
+        set(_esbuild_found "none that node can load")
+    endif()
+    message(FATAL_ERROR "esbuild ${_esbuild_locked}, as package-lock.json locks it, is needed in "
+                        "${VELMORA_ROOT}/node_modules; found ${_esbuild_found}. "
+                        "Run scripts/bootstrap (it runs npm ci).")
+endif()
+message(STATUS "Pages bundled by esbuild ${_esbuild_found} under ${NODE_EXECUTABLE}")
 
 file(GLOB_RECURSE VELMORA_PAGE_SOURCES CONFIGURE_DEPENDS
     "${VELMORA_ROOT}/pages/src/*.js" "${VELMORA_ROOT}/pages/*.html" "${VELMORA_ROOT}/pages/*.css"
@@ -21,7 +46,7 @@ add_custom_command(
     OUTPUT ${VELMORA_DIST_FILES}
     COMMAND "${NODE_EXECUTABLE}" "${VELMORA_ROOT}/pages/build.mjs"
             --site "${VELMORA_SITE}" --out "${VELMORA_DIST_DIR}"
-    DEPENDS ${VELMORA_PAGE_SOURCES} "${VELMORA_ROOT}/pages/build.mjs"
+    DEPENDS ${VELMORA_PAGE_SOURCES} "${VELMORA_ROOT}/pages/build.mjs" "${VELMORA_ESBUILD_PACKAGE}"
             "${VELMORA_GENERATED_DIR}/config/site.h"
     WORKING_DIRECTORY "${VELMORA_ROOT}"
     COMMENT "Bundling the pages for ${VELMORA_SITE}"

@@ -148,9 +148,9 @@ int main(int argc, char** argv) {
             << "_bytes), " << size << "};\n";
     out << "\n} // namespace velmora::config\n";
 
-    const std::string text = out.str();
-    if (auto old = read_file(args["--out"]); old && *old == text) return 0;
+    // Written even when unchanged: the build runs this step when its inputs are newer than the
+    // output, and Make, unlike Ninja, does not note that the step ran if the output stays old.
     std::ofstream f(args["--out"], std::ios::binary | std::ios::trunc);
-    f << text;
+    f << out.str();
     return f.good() ? 0 : 1;
 }
