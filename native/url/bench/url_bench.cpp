@@ -27,7 +27,7 @@ struct Input {
 std::vector<Input> wpt_inputs() {
     simdjson::dom::parser parser;
     simdjson::dom::array cases;
-    if (parser.load(VELMORA_TESTDATA_DIR "/wpt/urltestdata.json").get(cases)) {
+    if (parser.load(VELMORA_WPT_DIR "/urltestdata.json").get(cases)) {
         std::fprintf(stderr, "urltestdata.json cannot be read\n");
         std::exit(1);
     }

@@ -1,6 +1,6 @@
 #include "url/encoding.h"
 
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 #include <array>
 

@@ -12,7 +12,7 @@ namespace velmora::url::test {
 namespace {
 
 std::string path_of(const char* file) {
-    return std::string(VELMORA_TESTDATA_DIR "/wpt/") + file;
+    return std::string(VELMORA_WPT_DIR "/") + file;
 }
 
 [[noreturn]] void broken(const char* file, const char* what) {
@@ -71,6 +71,34 @@ std::vector<UrlCase> load_url_cases() {
             }
         }
         cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+std::vector<SetterCase> load_setter_cases() {
+    const char* file = "setters_tests.json";
+    simdjson::dom::parser parser;
+    std::vector<SetterCase> cases;
+    for (auto [attribute, list] : load(parser, file).get_object()) {
+        if (attribute == "comment") continue;
+        std::size_t index = 0;
+        for (simdjson::dom::element item : list.get_array()) {
+            simdjson::dom::object object;
+            if (item.get_object().get(object)) broken(file, "holds a case that is no object");
+            SetterCase c;
+            c.index = ++index;
+            c.attribute = std::string(attribute);
+            c.href = text(object, "href", file);
+            c.new_value = text(object, "new_value", file);
+            simdjson::dom::object expected;
+            if (object["expected"].get_object().get(expected)) broken(file, "expected");
+            for (auto [getter, value] : expected) {
+                std::string_view want;
+                if (value.get_string().get(want)) broken(file, "expected value");
+                c.expected.emplace_back(std::string(getter), std::string(want));
+            }
+            cases.push_back(std::move(c));
+        }
     }
     return cases;
 }

@@ -1,5 +1,6 @@
-// Conformance with the web-platform-tests URL data: every case of urltestdata.json and
-// toascii.json, the IDNA cases of IdnaTestV2.json and the UTF-8 rows of percent-encoding.json.
+// Conformance with the web-platform-tests URL data: every case of urltestdata.json,
+// setters_tests.json and toascii.json, the IDNA cases of IdnaTestV2.json and the UTF-8 rows of
+// percent-encoding.json.
 // Every case of urltestdata.json must pass; host cases may only be skipped for the Unicode
 // versions listed below.
 
@@ -27,12 +28,16 @@ void PrintTo(const HostCase& c, std::ostream* out) {
 void PrintTo(const EncodingCase& c, std::ostream* out) {
     *out << "text \"" << c.input << "\"";
 }
+void PrintTo(const SetterCase& c, std::ostream* out) {
+    *out << c.attribute << " of \"" << c.href << "\" set to \"" << c.new_value << "\"";
+}
 } // namespace test
 
 namespace {
 
 using test::EncodingCase;
 using test::HostCase;
+using test::SetterCase;
 using test::UrlCase;
 
 // Hosts whose processing changed after Unicode 15.0, the version of this platform's ICU 72:
@@ -134,6 +139,81 @@ TEST_P(UrlTestData, MatchesExpectedGetters) {
 INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, testing::ValuesIn(test::load_url_cases()),
                          [](const testing::TestParamInfo<UrlCase>& info) {
                              return test::case_name(info.param.index, info.param.input);
+                         });
+
+// setters_tests.json: each setter of the URL API on a parsed URL, then the getters the case
+// names. Every case must pass but those listed here, which must still fail.
+struct SetterGap {
+    std::string_view attribute;
+    std::size_t index;
+    std::string_view reason;
+};
+constexpr SetterGap kSetterGaps[] = {
+    {"pathname", 10,
+     "this copy of the data predates \"^\" joining the path percent-encode set; "
+     "urltestdata.json expects %5E in a path, as the parser writes it"},
+};
+
+const SetterGap* setter_gap(const SetterCase& c) {
+    for (const auto& gap : kSetterGaps)
+        if (gap.attribute == c.attribute && gap.index == c.index) return &gap;
+    return nullptr;
+}
+
+void set(Url& url, const std::string& attribute, std::string_view value) {
+    if (attribute == "protocol") return url.set_protocol(value);
+    if (attribute == "username") return url.set_username(value);
+    if (attribute == "password") return url.set_password(value);
+    if (attribute == "host") return url.set_host(value);
+    if (attribute == "hostname") return url.set_hostname(value);
+    if (attribute == "port") return url.set_port(value);
+    if (attribute == "pathname") return url.set_pathname(value);
+    if (attribute == "search") return url.set_search(value);
+    if (attribute == "hash") return url.set_hash(value);
+    ADD_FAILURE() << "no setter for " << attribute;
+}
+
+std::string getter(const Url& url, const std::string& name) {
+    if (name == "href") return url.href();
+    if (name == "protocol") return url.protocol();
+    if (name == "username") return url.username;
+    if (name == "password") return url.password;
+    if (name == "host") return url.host_text();
+    if (name == "hostname") return url.hostname();
+    if (name == "port") return url.port_text();
+    if (name == "pathname") return url.pathname();
+    if (name == "search") return url.search();
+    if (name == "hash") return url.hash();
+    ADD_FAILURE() << "no getter for " << name;
+    return {};
+}
+
+class Setters : public testing::TestWithParam<SetterCase> {};
+
+TEST_P(Setters, ChangeTheUrlAsTheSetterDoes) {
+    const SetterCase& c = GetParam();
+    auto url = parse(c.href);
+    ASSERT_TRUE(url) << c.href << ": " << url.error();
+    set(*url, c.attribute, c.new_value);
+    std::string differences;
+    for (const auto& [name, want] : c.expected)
+        if (const auto got = getter(*url, name); got != want)
+            differences += name + ": got \"" + got + "\", want \"" + want + "\"; ";
+    if (const SetterGap* gap = setter_gap(c)) {
+        EXPECT_NE(differences, "") << "listed as a known gap but passes now";
+        GTEST_SKIP() << gap->reason;
+    }
+    EXPECT_EQ(differences, "");
+    // The URL the setter leaves must reparse to itself.
+    auto again = parse(url->href());
+    ASSERT_TRUE(again) << url->href() << ": " << again.error();
+    EXPECT_EQ(again->href(), url->href());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wpt, Setters, testing::ValuesIn(test::load_setter_cases()),
+                         [](const testing::TestParamInfo<SetterCase>& info) {
+                             return info.param.attribute + "_" +
+                                    test::case_name(info.param.index, info.param.new_value);
                          });
 
 // toascii.json: the host as part of an https URL, and as the new value of the hostname.

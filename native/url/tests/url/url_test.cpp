@@ -1,5 +1,6 @@
 // The URL module's own behaviour beyond the conformance data: typed hosts, invalid UTF-8,
-// origins and their equality, the state overrides, strict domain checks and the encode sets.
+// origins and their equality, the state overrides, the href setter, strict domain checks and the
+// encode sets.
 
 #include "url/encoding.h"
 #include "url/url.h"
@@ -331,6 +332,21 @@ TEST(UrlParserStateOverride, PathStartOnHostlessNonSpecialUrlGivesEmptySegment) 
     url->path = std::vector<std::string>{};
     ASSERT_TRUE(basic_parse("", *url, State::PathStart));
     EXPECT_EQ(std::get<std::vector<std::string>>(url->path), std::vector<std::string>{""});
+}
+
+// The href setter, which setters_tests.json leaves to urltestdata.json: a URL replaces the whole
+// record (no part of the old one survives), anything else fails and changes nothing.
+TEST(UrlSetters, HrefReplacesTheWholeUrlOrFailsWithoutChange) {
+    auto url = parse("https://user:pw@store.test:8443/a?q#f");
+    ASSERT_TRUE(url);
+    ASSERT_TRUE(url->set_href("http://other.test/b"));
+    EXPECT_EQ(url->href(), "http://other.test/b");
+    EXPECT_EQ(url->username, "");
+    EXPECT_FALSE(url->query);
+
+    EXPECT_FALSE(url->set_href("no scheme"));
+    EXPECT_FALSE(url->set_href("https://"));
+    EXPECT_EQ(url->href(), "http://other.test/b");
 }
 
 // Domain to ASCII: the length and empty-label checks apply only when strict; hyphen rules never.

@@ -79,6 +79,24 @@ struct Url {
     std::string pathname() const;
     std::string search() const; // "" or "?" + query
     std::string hash() const;   // "" or "#" + fragment
+
+    // The setters of the URL API. Each changes the URL as the Standard's setter does; a value
+    // that does not fit leaves the URL as the setter leaves it (unchanged, or with the part
+    // that was taken before the failure, as the host setter keeps a host whose port failed).
+    // Only the href setter reports a failure: the value is not a URL, and nothing changes.
+    Status set_href(std::string_view value);
+    void set_protocol(std::string_view value);
+    void set_username(std::string_view value);
+    void set_password(std::string_view value);
+    void set_host(std::string_view value);
+    void set_hostname(std::string_view value);
+    void set_port(std::string_view value);
+    void set_pathname(std::string_view value);
+    void set_search(std::string_view value);
+    void set_hash(std::string_view value);
+
+    // No username, password or port: no host, the empty host, or the file scheme.
+    bool cannot_have_credentials_or_port() const;
 };
 
 // The states of the basic URL parser.

@@ -685,4 +685,76 @@ std::string Url::hash() const {
     return (fragment && !fragment->empty()) ? "#" + *fragment : std::string();
 }
 
+bool Url::cannot_have_credentials_or_port() const {
+    return !host || std::holds_alternative<EmptyHost>(*host) || scheme == "file";
+}
+
+// The setters ignore the basic URL parser's failures, as the URL API's setters do: what the
+// parser took before it failed stays.
+Status Url::set_href(std::string_view value) {
+    auto parsed = parse(value);
+    if (!parsed) return fail(std::move(parsed.error()));
+    *this = std::move(*parsed);
+    return {};
+}
+
+void Url::set_protocol(std::string_view value) {
+    std::string input(value);
+    input.push_back(':');
+    (void)basic_parse(input, *this, State::SchemeStart);
+}
+
+void Url::set_username(std::string_view value) {
+    if (cannot_have_credentials_or_port()) return;
+    username = percent_encode(value, EncodeSet::Userinfo);
+}
+
+void Url::set_password(std::string_view value) {
+    if (cannot_have_credentials_or_port()) return;
+    password = percent_encode(value, EncodeSet::Userinfo);
+}
+
+void Url::set_host(std::string_view value) {
+    (void)basic_parse(value, *this, State::Host);
+}
+
+void Url::set_hostname(std::string_view value) {
+    (void)basic_parse(value, *this, State::Hostname);
+}
+
+void Url::set_port(std::string_view value) {
+    if (cannot_have_credentials_or_port()) return;
+    if (value.empty()) {
+        port.reset();
+        return;
+    }
+    (void)basic_parse(value, *this, State::Port);
+}
+
+void Url::set_pathname(std::string_view value) {
+    if (has_opaque_path()) return;
+    path = std::vector<std::string>();
+    (void)basic_parse(value, *this, State::PathStart);
+}
+
+void Url::set_search(std::string_view value) {
+    if (value.empty()) {
+        query.reset();
+        return;
+    }
+    if (value.starts_with('?')) value.remove_prefix(1);
+    query = std::string();
+    (void)basic_parse(value, *this, State::Query);
+}
+
+void Url::set_hash(std::string_view value) {
+    if (value.empty()) {
+        fragment.reset();
+        return;
+    }
+    if (value.starts_with('#')) value.remove_prefix(1);
+    fragment = std::string();
+    (void)basic_parse(value, *this, State::Fragment);
+}
+
 } // namespace velmora::url

@@ -77,7 +77,7 @@ void PrintTo(const WptCase& c, std::ostream* os) {
 
 std::vector<WptCase> load_wpt_cases() {
     static simdjson::dom::parser parser;
-    constexpr const char* file = VELMORA_TESTDATA_DIR "/wpt/urlpatterntestdata.json";
+    constexpr const char* file = VELMORA_WPT_DIR "/urlpatterntestdata.json";
     simdjson::padded_string raw;
     if (simdjson::padded_string::load(file).get(raw))
         throw std::runtime_error(std::string(file) + " cannot be read");

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::url::test {
@@ -32,7 +33,19 @@ struct EncodingCase {
     std::string output;
 };
 
+// One case of setters_tests.json: `attribute` of the URL parsed from `href` set to
+// `new_value`, then the expected getters (name, value).
+struct SetterCase {
+    std::size_t index = 0;
+    std::string attribute;
+    std::string href;
+    std::string new_value;
+    std::vector<std::pair<std::string, std::string>> expected;
+};
+
 std::vector<UrlCase> load_url_cases();
+// Every attribute's cases, numbered per attribute.
+std::vector<SetterCase> load_setter_cases();
 std::vector<HostCase> load_host_cases(const char* file);
 // The rows' UTF-8 outputs (the other encodings of a row are not read).
 std::vector<EncodingCase> load_encoding_cases();
