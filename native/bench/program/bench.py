@@ -1,0 +1,376 @@
+"""The program benchmark (scripts/bench program): Velmora against a bare GTK + WebKitGTK program
+of the same window size loading the same addresses (floor.c), side by side in one run, in
+interleaved rounds, inside the program tests' sandbox (virtual display, private bus, the test
+store on loopback). Prints medians with their spread and the ratios to the floor. A benchmark:
+it measures and prints, it asserts nothing. The method is in docs/performance.md.
+
+  bench.py --velmora BIN --floor BIN --dist DIR [--rounds N]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import sys
+import time
+import traceback
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tests" / "program"))
+
+from harness.program import X  # noqa: E402
+from harness.sandbox import Sandbox, stop_process, wait_until  # noqa: E402
+
+import catalogs  # noqa: E402
+from xdisplay import Connection, StallMeter, count_colour, enter_network_of  # noqa: E402
+
+STORE = "https://store.test"
+START_PAGE = "velmora://app/index.html"
+OFFLINE_URL = "velmora://app/index.html?offline"
+BORDER = 0x7C818B           # the offline page's border colour, which only it draws
+DATA_DIR_NAME = "tech.velmora.desktop"
+CALLS = 5                   # cache_products calls per run
+SEARCHES = {"largest": ["157-v33", "42-v07", "299-v59"], "small": ["3", "4-da"]}
+KINDS = ("floor", "velmora", "velmora-scanner")
+
+# The store page both programs start on: a large text field with the focus, a report once the
+# page is drawn (two animation frames after its load), and on Enter a series of cache_products
+# calls of the largest offer, each reported before and after.
+WORKSPACE = """<!doctype html><meta charset="utf-8"><title>Workspace</title>
+<script src="/__t.js"></script>
+<style>body{font:15px/1.5 sans-serif;margin:24px} input{font:32px monospace;width:900px;
+padding:8px}</style>
+<h1>Workspace</h1><p><input id="field" autocomplete="off" spellcheck="false"></p>
+<script>
+const field = document.getElementById('field');
+field.focus();
+const offer = fetch('/bench/offer.json', { cache: 'no-store' }).then((r) => r.json());
+addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const r = field.getBoundingClientRect();
+  report('painted', { x: String(Math.round(r.left)), y: String(Math.round(r.top)),
+    w: String(Math.round(r.width)), h: String(Math.round(r.height)),
+    height: String(innerHeight) });
+})));
+field.addEventListener('keydown', async (e) => {
+  if (e.key !== 'Enter') return;
+  const items = await offer;
+  for (let k = 0; k < CALLS; k++) {
+    await report('call', { k: String(k), at: 'start' });
+    try {
+      await window.velmoraShell.invoke('cache_products', items);
+    } catch (error) {
+      report('call-error', { message: String(error && error.message || error) });
+    }
+    await report('call', { k: String(k), at: 'end' });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
+  report('calls-done');
+});
+</script>""".replace("CALLS", str(CALLS))
+
+
+def pss_kib(pid):
+    """The proportional set size of a process and all its descendants, in KiB."""
+    parents = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+                parents.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append(
+                    int(entry.name))
+            except (OSError, ValueError):
+                pass
+    total, todo = 0, [pid]
+    while todo:
+        p = todo.pop()
+        todo.extend(parents.get(p, []))
+        try:
+            for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
+                if line.startswith("Pss:"):
+                    total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.figures = {}   # (figure, kind) -> [values]
+        self.notes = []
+
+    def add(self, figure, kind, value):
+        self.figures.setdefault((figure, kind), []).append(value)
+
+    # -- starting one program ------------------------------------------------------------------
+
+    def fresh_env(self, run, kind, saved, scanner=False):
+        """Per-run home and XDG folders, with saved.json (and settings.json) in the data dir."""
+        root = self.sb.root / "runs" / run
+        shutil.rmtree(root, ignore_errors=True)
+        dirs = {name: root / name for name in ("home", "data", "config", "cache", "runtime")}
+        for d in dirs.values():
+            d.mkdir(parents=True)
+        os.chmod(dirs["runtime"], 0o700)
+        data = dirs["data"] / DATA_DIR_NAME
+        data.mkdir()
+        (data / "saved.json").write_text(saved, encoding="utf-8")
+        if scanner:
+            (data / "settings.json").write_text(json.dumps({"scanner": True}))
+        # The opener recorder's handlers, so that nothing is handed to a real browser.
+        shutil.copytree(self.sb.root / "data" / "applications", dirs["data"] / "applications")
+        shutil.copy(self.sb.root / "config" / "mimeapps.list", dirs["config"] / "mimeapps.list")
+        env = self.sb.env(HOME=str(dirs["home"]), XDG_DATA_HOME=str(dirs["data"]),
+                          XDG_CONFIG_HOME=str(dirs["config"]), XDG_CACHE_HOME=str(dirs["cache"]),
+                          XDG_RUNTIME_DIR=str(dirs["runtime"]))
+        return env, data
+
+    def spawn(self, kind, env, data, first_url):
+        if kind == "floor":
+            argv = [self.args.floor, self.args.dist, str(data), first_url, OFFLINE_URL]
+            title = "Velmora floor"
+        else:
+            argv = [self.args.velmora]
+            title = "Velmora"
+        started = time.time()
+        proc = self.sb.spawn(argv, env=env, group=True, log=f"{kind}")
+        return proc, title, started
+
+    def window(self, proc, title):
+        wid = wait_until(f"the window of {title}",
+                         lambda: self.sb.x.find_window(title, proc.pid, viewable=True), 30)
+        info = self.sb.x.info(wid)
+        return wid, info
+
+    # -- what is measured ----------------------------------------------------------------------
+
+    def probes_since(self, since, **match):
+        return [r for r in self.sb.requests(path="/__probe")
+                if r["time"] >= since and all(r["params"].get(k) == v for k, v in match.items())]
+
+    def wait_probe(self, what, since, timeout=60, **match):
+        return wait_until(what, lambda: self.probes_since(since, **match), timeout, 0.02)[-1]
+
+    def catalog_drawn(self, screen, info, least):
+        """Waits until the client area shows at least `least` pixels of the border colour;
+        returns the time it first did and the grab."""
+        last = []
+
+        def look():
+            pixels = screen.grab(info["x"], info["y"], info["width"], info["height"])
+            last[:] = [pixels]
+            return (time.time(), pixels) if count_colour(pixels, BORDER) >= least else None
+        try:
+            return wait_until("the saved catalog drawn", look, 60, 0.005)
+        except AssertionError:
+            raw = self.sb.logs / "catalog.bgra"
+            raw.write_bytes(last[0])
+            print(f"border pixels seen: {count_colour(last[0], BORDER)}; the screen "
+                  f"is in {raw} ({info['width']}x{info['height']} BGRA)", file=sys.stderr)
+            raise
+
+    def body_top(self, pixels, info):
+        """The first screen row below the table's header rule: the first row of the grab in
+        which the border colour runs across most of the table's width."""
+        stride = info["width"] * 4
+        for y in range(info["height"]):
+            if count_colour(pixels[y * stride:(y + 1) * stride], BORDER) > info["width"] * 0.6:
+                return y + 2
+        raise AssertionError("no header rule in the saved catalog")
+
+    def changed_after_key(self, screen, region, key, modifiers=()):
+        before = screen.grab(*region)
+        pressed = screen.key(key, modifiers)
+        wait_until(f"the screen to change after {key}",
+                   lambda: screen.grab(*region) != before, 60, 0.001)
+        return (time.time() - pressed) * 1000
+
+    def search(self, kind, label, screen, info, pixels, saved, queries):
+        """Types each query key by key and erases it again; every key whose rows differ in what
+        the first row shows is timed from the key press to the table's change on the screen."""
+        top = self.body_top(pixels, info)
+        region = (info["x"], info["y"] + top, info["width"], info["height"] - top)
+        keysym = {"-": "minus", " ": "space"}
+        first = True
+        for query in queries:
+            typed = ""
+            steps = [(c, typed := typed + c) for c in query]
+            steps += [("BackSpace", query[:i]) for i in range(len(query) - 1, -1, -1)]
+            shown = catalogs.rows(saved, "")[:1]
+            for key, after in steps:
+                rows = catalogs.rows(saved, after)[:1]
+                name = keysym.get(key, key)
+                if rows != shown:
+                    ms = self.changed_after_key(screen, region, name)
+                    which = "first key" if first else "key"
+                    self.add(f"{label}: {which} to filtered table", kind, ms)
+                    first = False
+                else:
+                    screen.key(name)
+                    time.sleep(0.3)
+                shown = rows
+            time.sleep(0.2)
+
+    # -- the runs ------------------------------------------------------------------------------
+
+    def online_run(self, kind, rnd):
+        """Start on the store page, memory, key-to-paint, cache_products into the largest
+        catalog, then the saved catalog opened on it and searched."""
+        saved = self.largest_text
+        env, data = self.fresh_env(f"{rnd}-{kind}", kind, saved, scanner=kind.endswith("scanner"))
+        first = f"{STORE}/workspace" if kind == "floor" else START_PAGE
+        since = time.time()
+        proc, title, started = self.spawn(kind, env, data, first)
+        try:
+            painted = self.wait_probe("the workspace drawn", since, ev="painted")
+            self.add("start to the store page drawn", kind, (painted["time"] - started) * 1000)
+            wid, info = self.window(proc, title)
+            self.sb.x.activate(wid)
+            time.sleep(1.5)
+            self.add("process-tree PSS, store page shown (MB)", kind, pss_kib(proc.pid) / 1024)
+
+            screen = Connection(self.sb.display)
+            try:
+                p = painted["params"]
+                offset = info["height"] - int(p["height"])
+                field = (info["x"] + int(p["x"]) + 4, info["y"] + offset + int(p["y"]) + 4,
+                         int(p["w"]) - 8, int(p["h"]) - 8)
+                times = [self.changed_after_key(screen, field, k) for k in "abcdefghijkl"]
+                self.add("key to paint in a store text field", kind, statistics.median(times))
+
+                with StallMeter(self.sb.display, wid) as meter:
+                    time.sleep(0.3)
+                    since = time.time()
+                    screen.key("Return")
+                    self.wait_probe("the cache_products calls", since, ev="calls-done")
+                    calls = self.probes_since(since, ev="call")
+                    errors = self.probes_since(since, ev="call-error")
+                    if errors:
+                        self.notes.append(f"{kind}: cache_products failed: "
+                                          f"{errors[0]['params'].get('message')}")
+                    for k in range(CALLS):
+                        s = [c["time"] for c in calls if c["params"]["k"] == str(k)]
+                        self.add("longest UI stall per cache_products (full catalog)", kind,
+                                 meter.longest(min(s), max(s)))
+
+                (data / "saved.json").write_text(saved, encoding="utf-8")
+                with StallMeter(self.sb.display, wid) as meter:
+                    time.sleep(0.3)
+                    pressed = screen.key("o", ("Control_L", "Shift_L"))
+                    drawn, pixels = self.catalog_drawn(screen, info, self.largest_least)
+                    self.add("largest catalog: open to table drawn", kind,
+                             (drawn - pressed) * 1000)
+                    self.add("longest UI stall, cached_products (largest)", kind,
+                             meter.longest(pressed, drawn))
+                time.sleep(0.5)
+                self.search(kind, "largest catalog", screen, info, pixels, self.largest,
+                            SEARCHES["largest"])
+            finally:
+                screen.close()
+        finally:
+            stop_process(proc)
+
+    def offline_run(self, kind, rnd):
+        """Start with the store down on a small saved catalog: start to the catalog drawn, and
+        the search in it."""
+        env, data = self.fresh_env(f"{rnd}-{kind}-offline", kind, catalogs.file_text(self.small))
+        self.sb.stop_store()
+        proc, title, started = self.spawn(kind, env, data, START_PAGE)
+        try:
+            screen = Connection(self.sb.display)
+            try:
+                wid, info = self.window(proc, title)
+                drawn, pixels = self.catalog_drawn(screen, info, self.small_least)
+                self.add("offline start to a small catalog drawn", kind, (drawn - started) * 1000)
+                self.sb.x.activate(wid)
+                time.sleep(0.5)
+                self.search(kind, "small catalog", screen, info, pixels, self.small,
+                            SEARCHES["small"])
+            finally:
+                screen.close()
+        finally:
+            stop_process(proc)
+            self.sb.start_store()
+
+    def run(self):
+        self.largest = catalogs.largest()
+        self.largest_text = catalogs.file_text(self.largest)
+        self.small = catalogs.small()
+        # The search field, the button, the header rule and two (largest) or all (small) row rules.
+        self.largest_least = 3500
+        self.small_least = 15000
+        with Sandbox() as sb:
+            self.sb = sb
+            sb.x = X(sb)
+            enter_network_of(sb.holder.pid)
+            sb.start_store()
+            sb.page("store.test", "/workspace", WORKSPACE)
+            sb.page("store.test", "/bench/offer.json", json.dumps(catalogs.offer()))
+            try:
+                for rnd in range(self.args.rounds):
+                    # Interleaved: each round starts with the next kind.
+                    order = KINDS[rnd % len(KINDS):] + KINDS[:rnd % len(KINDS)]
+                    for kind in order:
+                        self.online_run(kind, rnd)
+                    for kind in order:
+                        self.offline_run(kind, rnd)
+                    print(f"round {rnd + 1} of {self.args.rounds} done", file=sys.stderr,
+                          flush=True)
+            except BaseException:
+                # Told before the sandbox and its display go away.
+                traceback.print_exc()
+                raise
+        self.report()
+
+    # -- the table -----------------------------------------------------------------------------
+
+    def report(self):
+        def cell(values, percentile=False):
+            if not values:
+                return "-", None
+            values = sorted(values)
+            mid = statistics.median(values)
+            text = f"{mid:8.1f} [{values[0]:.1f}-{values[-1]:.1f}]"
+            if percentile and len(values) >= 2:
+                p95 = values[min(len(values) - 1, round(0.95 * (len(values) - 1)))]
+                text += f" p95 {p95:.1f}"
+            return text, mid
+
+        figures = []
+        for figure, _ in self.figures:
+            if figure not in figures:
+                figures.append(figure)
+        print(f"\nProgram benchmark: {self.args.rounds} interleaved rounds; median [min-max] "
+              "in ms unless named; ratio = median / the floor's median")
+        print(f"{'figure':52} {'floor':>30} {'Velmora':>30} {'scanner mode on':>30} ratio")
+        for figure in figures:
+            keyed = "key to filtered" in figure
+            floor, floor_mid = cell(self.figures.get((figure, "floor"), []), keyed)
+            line = f"{figure:52} {floor:>30}"
+            ratios = []
+            for kind in ("velmora", "velmora-scanner"):
+                text, mid = cell(self.figures.get((figure, kind), []), keyed)
+                line += f" {text:>30}"
+                if mid is not None and floor_mid:
+                    ratios.append(f"{mid / floor_mid:.2f}x")
+            print(line + " " + " / ".join(ratios))
+        for note in self.notes:
+            print("note:", note)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--velmora", required=True)
+    ap.add_argument("--floor", required=True)
+    ap.add_argument("--dist", required=True)
+    ap.add_argument("--rounds", type=int, default=7)
+    args = ap.parse_args()
+    if os.geteuid() != 0:
+        sys.exit("bench.py: the sandbox's private network namespace needs root")
+    Bench(args).run()
+
+
+if __name__ == "__main__":
+    main()
