@@ -42,10 +42,15 @@ configure_file("${_app}/${VELMORA_IDENTIFIER}.metainfo.xml.in"
                "${_generated}/${VELMORA_IDENTIFIER}.metainfo.xml" @ONLY)
 install(FILES "${_generated}/${VELMORA_IDENTIFIER}.metainfo.xml" DESTINATION "${_share}/metainfo")
 
-# The package's documents: the copyright file, and the changelog compressed as Debian's tools
-# compress it.
-file(ARCHIVE_CREATE OUTPUT "${_generated}/changelog.gz" PATHS "${_app}/changelog" FORMAT raw
-     COMPRESSION GZip COMPRESSION_LEVEL 9)
+# The manual page and the package's documents (the copyright file and the changelog),
+# compressed as Debian's tools compress them.
+configure_file("${_app}/velmora.1.in" "${_generated}/velmora.1" @ONLY)
+foreach(file "${_generated}/velmora.1" "${_app}/changelog")
+    get_filename_component(name "${file}" NAME)
+    file(ARCHIVE_CREATE OUTPUT "${_generated}/${name}.gz" PATHS "${file}" FORMAT raw
+         COMPRESSION GZip COMPRESSION_LEVEL 9)
+endforeach()
+install(FILES "${_generated}/velmora.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_app}/copyright" "${_generated}/changelog.gz" DESTINATION "${_doc}")
 
 # The Debian package: dependencies from the shared libraries the program links, the fields from
@@ -62,6 +67,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION "${VELMORA_PACKAGE_DESCRIPTION}\n
     "and desktop notifications from the store.\n"
     "\n"
     "This build is for the store at ${VELMORA_SITE}.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELMORA_SITE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

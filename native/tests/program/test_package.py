@@ -73,7 +73,8 @@ class Package(unittest.TestCase):
         return run(["dpkg-deb", "-f", str(self.deb), name]).stdout.strip()
 
     def test_fields_come_from_the_identity_and_the_site(self):
-        self.assertEqual(self.deb.name, "vlm-desktop_1.0.0_amd64.deb")
+        arch = run(["dpkg", "--print-architecture"]).stdout.strip()
+        self.assertEqual(self.deb.name, f"vlm-desktop_1.0.0_{arch}.deb")
         self.assertEqual(self.field("Package"), "vlm-desktop")
         self.assertEqual(self.field("Version"), "1.0.0")
         self.assertEqual(self.field("Maintainer"), "Mara Ellison <mara@maraellison.dev>")
