@@ -10,7 +10,7 @@
 namespace velmora::shell {
 namespace {
 
-void answer_request(WebKitURISchemeRequest* request, gpointer) {
+void answer_request(WebKitURISchemeRequest* request, gpointer) noexcept {
     auto answer = serve_local_uri(webkit_uri_scheme_request_get_uri(request));
     if (!answer) {
         GError* error =

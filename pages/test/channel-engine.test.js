@@ -1,0 +1,109 @@
+// The page-command channel's two built scripts in a real engine: the entry point in the page and
+// its private-world counterpart, here run in the same world with a fake native handler standing
+// in for the shell's. What the handler receives and how its answers come back to the page.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { launchBrowser, distDir, site } from './support/browser.js';
+
+const entryPointPath = join(distDir, 'entry_point.js');
+const privateWorldPath = join(distDir, 'private_world.js');
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(() => browser?.close());
+
+const html = (body) => ({ status: 200, contentType: 'text/html', body: `<!doctype html><html><body>${body}</body></html>` });
+
+// The fake native handler: records every message and answers { value } or throws { reject }.
+function fakeHandler() {
+  window.received = [];
+  window.webkit = {
+    messageHandlers: {
+      velmora: {
+        async postMessage(message) {
+          window.received.push(JSON.parse(JSON.stringify(message)));
+          if (message.cmd === 'fails') throw new Error('cache_products: `items` is missing');
+          return { echoed: message.args ?? null };
+        },
+      },
+    },
+  };
+}
+
+// A page at `url` (framing `frame` when given) with the channel in its top frame and in frames.
+async function channelPage(t, { frame } = {}) {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (url === `${site}/page`) return route.fulfill(html(frame ? `<iframe src="${frame}"></iframe>` : '<p>page</p>'));
+    return route.fulfill(html('<p>frame</p>'));
+  });
+  await context.addInitScript(fakeHandler);
+  await context.addInitScript({ path: privateWorldPath });
+  await context.addInitScript({ path: entryPointPath });
+  const page = await context.newPage();
+  await page.goto(`${site}/page`);
+  return page;
+}
+
+test('invoke carries the command, its arguments and the document address, and resolves with the answer', async (t) => {
+  const page = await channelPage(t);
+  const value = await page.evaluate(() => window.velmoraShell.invoke('notify', { title: 't', body: 'b' }));
+  assert.deepEqual(value, { echoed: { title: 't', body: 'b' } });
+  assert.deepEqual(await page.evaluate(() => window.received), [
+    { cmd: 'notify', args: { title: 't', body: 'b' }, href: `${site}/page` },
+  ]);
+});
+
+test('invoke without arguments sends an empty object', async (t) => {
+  const page = await channelPage(t);
+  assert.deepEqual(await page.evaluate(() => window.velmoraShell.invoke('app_version')), { echoed: {} });
+});
+
+test('a rejection reaches the page as an Error with the native text', async (t) => {
+  const page = await channelPage(t);
+  const outcome = await page.evaluate(() =>
+    window.velmoraShell.invoke('fails', {}).then(
+      () => 'resolved',
+      (error) => [error instanceof Error, error.message],
+    ));
+  assert.deepEqual(outcome, [true, 'cache_products: `items` is missing']);
+});
+
+test('calls made at once are answered each to its own caller', async (t) => {
+  const page = await channelPage(t);
+  const values = await page.evaluate(() =>
+    Promise.all([1, 2, 3].map((n) => window.velmoraShell.invoke('n', { n }))));
+  assert.deepEqual(values, [{ echoed: { n: 1 } }, { echoed: { n: 2 } }, { echoed: { n: 3 } }]);
+});
+
+test('a page cannot replace the entry point', async (t) => {
+  const page = await channelPage(t);
+  const same = await page.evaluate(() => {
+    const before = window.velmoraShell;
+    try {
+      window.velmoraShell = { invoke: () => 'forged' };
+    } catch {
+      // strict code throws; either way nothing changes
+    }
+    return window.velmoraShell === before && Object.isFrozen(before);
+  });
+  assert.equal(same, true);
+});
+
+test('a frame reaches nothing: neither its own calls nor a message it posts to the page', async (t) => {
+  const page = await channelPage(t, { frame: 'https://other.test/frame' });
+  const frame = page.frames().find((f) => f.url() === 'https://other.test/frame');
+  await frame.evaluate(() => {
+    window.parent.postMessage({ __velmoraCall: true, id: 98, cmd: 'from_frame', args: {} }, '*');
+    // The channel does not answer in frames: this call stays pending.
+    window.velmoraShell.invoke('in_frame', {});
+  });
+  // Messages are handled in order, so a call of the page afterwards comes after both.
+  await page.evaluate(() => window.velmoraShell.invoke('after', {}));
+  assert.deepEqual(await page.evaluate(() => window.received.map((m) => m.cmd)), ['after']);
+});
