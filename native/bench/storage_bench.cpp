@@ -115,33 +115,33 @@ struct Shape {
     bool at_limits;
 };
 
-constexpr Shape worst{"worst", max_variants, true};
+constexpr Shape worst{"worst", MAX_VARIANTS, true};
 constexpr Shape typical{"typical", 3, false};
 
 // A unique slug of full length for the worst case, a short one for the typical.
 std::string slug_of(int id, const Shape& shape) {
     const std::string tail = "-" + std::to_string(id);
     if (!shape.at_limits) return "part" + tail;
-    return ascii_of(max_slug_length - tail.size(), "abcdefghijklmnopqrstuvwxyz0123456789-", id) +
+    return ascii_of(MAX_SLUG_LENGTH - tail.size(), "abcdefghijklmnopqrstuvwxyz0123456789-", id) +
            tail;
 }
 
 Product product_of(int id, const Shape& shape) {
     const auto u = static_cast<unsigned>(id);
     Product p{.slug = slug_of(id, shape),
-              .name = shape.at_limits ? text_of(product_name_limit, u)
+              .name = shape.at_limits ? text_of(PRODUCT_NAME_LIMIT, u)
                                       : "Display assembly " + std::to_string(id),
-              .category = shape.at_limits ? text_of(category_limit, u + 3) : "Screens",
+              .category = shape.at_limits ? text_of(CATEGORY_LIMIT, u + 3) : "Screens",
               .variants = {}};
     for (std::size_t v = 0; v < shape.variants; ++v) {
         const auto seed = u * 61 + static_cast<unsigned>(v);
         p.variants.push_back(
-            {.sku = shape.at_limits ? ascii_of(max_sku_length, "ABCabc0189._-", seed)
+            {.sku = shape.at_limits ? ascii_of(MAX_SKU_LENGTH, "ABCabc0189._-", seed)
                                     : "DA-" + std::to_string(seed),
-             .name = shape.at_limits ? text_of(variant_name_limit, seed) : "Black, OEM",
+             .name = shape.at_limits ? text_of(VARIANT_NAME_LIMIT, seed) : "Black, OEM",
              .base_price_cents =
                  v % 5 == 4 ? std::nullopt : std::optional<std::int64_t>(1999 + seed % 100000),
-             .stock = shape.at_limits ? text_of(stock_limit, seed + 1) : "In stock"});
+             .stock = shape.at_limits ? text_of(STOCK_LIMIT, seed + 1) : "In stock"});
     }
     return p;
 }
@@ -163,7 +163,7 @@ Fixture& fixture(const Shape& shape) {
     f.dir = bench_dir / shape.name;
     std::filesystem::create_directories(f.dir);
     Saved saved{.at = "2026-12-22T03:00:00.000Z", .items = {}};
-    for (int id = 0; id < static_cast<int>(max_saved_products); ++id)
+    for (int id = 0; id < static_cast<int>(MAX_SAVED_PRODUCTS); ++id)
         saved.items.push_back(product_of(id, shape));
     f.initial = saved_json(saved);
     for (int i = 0; i < 10; ++i)

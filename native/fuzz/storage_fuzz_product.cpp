@@ -48,21 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(product_from_json(back) == *product, "the written product converts back unchanged");
 
     for (const Product& kept : retain_offered(std::span(&*product, 1))) {
-        fuzz::check(!kept.slug.empty() && kept.slug.size() <= max_slug_length, "slug length");
-        fuzz::check(!kept.variants.empty() && kept.variants.size() <= max_variants,
+        fuzz::check(!kept.slug.empty() && kept.slug.size() <= MAX_SLUG_LENGTH, "slug length");
+        fuzz::check(!kept.variants.empty() && kept.variants.size() <= MAX_VARIANTS,
                     "variant count");
-        fuzz::check(code_points(kept.name) <= product_name_limit && !has_control(kept.name),
+        fuzz::check(code_points(kept.name) <= PRODUCT_NAME_LIMIT && !has_control(kept.name),
                     "name clipped");
-        fuzz::check(code_points(kept.category) <= category_limit && !has_control(kept.category),
+        fuzz::check(code_points(kept.category) <= CATEGORY_LIMIT && !has_control(kept.category),
                     "category clipped");
         for (const Variant& v : kept.variants) {
-            fuzz::check(!v.sku.empty() && v.sku.size() <= max_sku_length, "sku length");
+            fuzz::check(!v.sku.empty() && v.sku.size() <= MAX_SKU_LENGTH, "sku length");
             fuzz::check(!v.base_price_cents ||
                             (*v.base_price_cents >= 0 && *v.base_price_cents <= max_price_cents),
                         "price range");
-            fuzz::check(code_points(v.name) <= variant_name_limit && !has_control(v.name),
+            fuzz::check(code_points(v.name) <= VARIANT_NAME_LIMIT && !has_control(v.name),
                         "variant name clipped");
-            fuzz::check(code_points(v.stock) <= stock_limit && !has_control(v.stock),
+            fuzz::check(code_points(v.stock) <= STOCK_LIMIT && !has_control(v.stock),
                         "stock clipped");
         }
     }

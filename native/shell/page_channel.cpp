@@ -61,8 +61,8 @@ Result<std::string> answer(App& app, JSCValue* message) {
     return app.page_call({href, command, args});
 }
 
-gboolean on_page_call(WebKitUserContentManager*, JSCValue* message,
-                      WebKitScriptMessageReply* reply, gpointer app) noexcept {
+gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                      gpointer app) noexcept {
     Result<std::string> answered = answer(*static_cast<App*>(app), message);
     if (!answered) {
         webkit_script_message_reply_return_error_message(reply, answered.error().c_str());

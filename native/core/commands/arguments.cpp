@@ -60,7 +60,8 @@ Result<std::vector<Product>> Arguments::products(std::string_view name) {
 Result<simdjson::dom::element> Arguments::member(std::string_view name) {
     if (!valid_) return fail(error(name, "cannot be read: the arguments are not a JSON object"));
     simdjson::dom::element value;
-    if (object_.at_key(name).get(value) != simdjson::SUCCESS) return fail(error(name, "is missing"));
+    if (object_.at_key(name).get(value) != simdjson::SUCCESS)
+        return fail(error(name, "is missing"));
     return value;
 }
 

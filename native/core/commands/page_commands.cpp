@@ -52,8 +52,8 @@ Result<std::string> notify(Arguments& args, Context& context) {
     if (!title) return fail(title.error());
     auto body = args.string("body");
     if (!body) return fail(body.error());
-    if (auto shown = context.platform.show_notification(clip(*title, TITLE_LIMIT),
-                                                        clip(*body, BODY_LIMIT));
+    if (auto shown =
+            context.platform.show_notification(clip(*title, TITLE_LIMIT), clip(*body, BODY_LIMIT));
         !shown)
         return fail(shown.error());
     return NULL_RESULT;

@@ -28,7 +28,8 @@ bool is_continuation(char byte) {
 // At most `bytes` bytes of `text`, not splitting a code point.
 std::string_view cut(std::string_view text, std::size_t bytes) {
     if (text.size() <= bytes) return text;
-    while (bytes > 0 && is_continuation(text[bytes])) --bytes;
+    while (bytes > 0 && is_continuation(text[bytes]))
+        --bytes;
     return text.substr(0, bytes);
 }
 

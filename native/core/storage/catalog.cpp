@@ -15,7 +15,7 @@ namespace {
 
 namespace dom = simdjson::dom;
 
-constexpr std::string_view empty_catalog_json = R"({"at":"","items":[]})";
+constexpr std::string_view EMPTY_CATALOG_JSON = R"({"at":"","items":[]})";
 
 // A conversion fault: the member path from the value converted ("variants[2].sku"; empty for
 // that value itself) and the problem.
@@ -217,7 +217,7 @@ Result<Product> product_from_json(dom::element element) {
 
 Status save_products(const std::filesystem::path& data_dir, const std::vector<Product>& offered,
                      std::string_view at) {
-    if (offered.size() > max_offered_products) return fail("too many products");
+    if (offered.size() > MAX_OFFERED_PRODUCTS) return fail("too many products");
     const std::vector<Product> retained = retain_offered(offered);
     std::vector<std::string> fresh_texts;
     std::vector<CompactProduct> fresh;
@@ -226,7 +226,7 @@ Status save_products(const std::filesystem::path& data_dir, const std::vector<Pr
     for (std::size_t i = 0; i < retained.size(); ++i)
         fresh.push_back({retained[i].slug, fresh_texts[i]});
     std::string fresh_at;
-    append_json_string(fresh_at, clip(at, at_limit));
+    append_json_string(fresh_at, clip(at, AT_LIMIT));
 
     const std::filesystem::path file = data_dir / "saved.json";
     const std::string text = read_file(file, simdjson::SIMDJSON_PADDING).value_or(std::string{});
@@ -238,9 +238,9 @@ Status save_products(const std::filesystem::path& data_dir, const std::vector<Pr
     // Stored products saved again move to the front with their new content; a stored slug
     // that needed escaping cannot equal a checked one, so comparing as written is exact.
     std::vector<CompactProduct> kept;
-    kept.reserve(std::min(loaded.items.size(), max_saved_products));
+    kept.reserve(std::min(loaded.items.size(), MAX_SAVED_PRODUCTS));
     for (const CompactProduct& product : loaded.items) {
-        if (fresh.size() + kept.size() >= max_saved_products) break;
+        if (fresh.size() + kept.size() >= MAX_SAVED_PRODUCTS) break;
         const bool again = std::ranges::any_of(
             fresh, [&](const CompactProduct& f) { return f.slug == product.slug; });
         if (!again) kept.push_back(product);
@@ -254,11 +254,11 @@ Saved read_saved(const std::filesystem::path& data_dir) {
 
 std::string read_saved_json(const std::filesystem::path& data_dir) {
     auto read = read_file(data_dir / "saved.json", simdjson::SIMDJSON_PADDING);
-    if (!read) return std::string(empty_catalog_json);
+    if (!read) return std::string(EMPTY_CATALOG_JSON);
     std::string text = std::move(*read);
     if (scan_compact(text)) return text;
     if (auto saved = saved_from_json(text)) return saved_json(*saved);
-    return std::string(empty_catalog_json);
+    return std::string(EMPTY_CATALOG_JSON);
 }
 
 } // namespace velmora

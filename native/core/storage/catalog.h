@@ -36,8 +36,8 @@ struct Saved {
     bool operator==(const Saved&) const = default;
 };
 
-inline constexpr std::size_t max_offered_products = 20;
-inline constexpr std::size_t max_saved_products = 300;
+inline constexpr std::size_t MAX_OFFERED_PRODUCTS = 20;
+inline constexpr std::size_t MAX_SAVED_PRODUCTS = 300;
 
 // Converts one product object by the member rules of the catalog (required members, JSON types,
 // no listed member twice, base_price_cents a signed 64-bit integer or null or absent). Does not

@@ -18,11 +18,11 @@ bool sku_char(char c) {
 
 // Both alphabets are ASCII, so their length in characters is their length in bytes.
 bool valid_slug(std::string_view s) {
-    return !s.empty() && s.size() <= max_slug_length && std::ranges::all_of(s, slug_char);
+    return !s.empty() && s.size() <= MAX_SLUG_LENGTH && std::ranges::all_of(s, slug_char);
 }
 
 bool valid_sku(std::string_view s) {
-    return !s.empty() && s.size() <= max_sku_length && std::ranges::all_of(s, sku_char);
+    return !s.empty() && s.size() <= MAX_SKU_LENGTH && std::ranges::all_of(s, sku_char);
 }
 
 bool valid_price(const std::optional<std::int64_t>& cents) {
@@ -37,17 +37,17 @@ std::vector<Product> retain_offered(std::span<const Product> offered) {
         if (!valid_slug(product.slug)) continue;
         std::vector<Variant> variants;
         for (const Variant& variant : product.variants) {
-            if (variants.size() == max_variants) break;
+            if (variants.size() == MAX_VARIANTS) break;
             if (!valid_sku(variant.sku) || !valid_price(variant.base_price_cents)) continue;
             variants.push_back({.sku = variant.sku,
-                                .name = clip(variant.name, variant_name_limit),
+                                .name = clip(variant.name, VARIANT_NAME_LIMIT),
                                 .base_price_cents = variant.base_price_cents,
-                                .stock = clip(variant.stock, stock_limit)});
+                                .stock = clip(variant.stock, STOCK_LIMIT)});
         }
         if (variants.empty()) continue;
         retained.push_back({.slug = product.slug,
-                            .name = clip(product.name, product_name_limit),
-                            .category = clip(product.category, category_limit),
+                            .name = clip(product.name, PRODUCT_NAME_LIMIT),
+                            .category = clip(product.category, CATEGORY_LIMIT),
                             .variants = std::move(variants)});
     }
     return retained;

@@ -9,15 +9,15 @@
 
 namespace velmora {
 
-inline constexpr std::size_t max_slug_length = 120;
-inline constexpr std::size_t max_sku_length = 64;
-inline constexpr std::size_t max_variants = 60;
+inline constexpr std::size_t MAX_SLUG_LENGTH = 120;
+inline constexpr std::size_t MAX_SKU_LENGTH = 64;
+inline constexpr std::size_t MAX_VARIANTS = 60;
 inline constexpr std::int64_t max_price_cents = 100'000'000;
-inline constexpr std::size_t product_name_limit = 200;
-inline constexpr std::size_t category_limit = 120;
-inline constexpr std::size_t variant_name_limit = 160;
-inline constexpr std::size_t stock_limit = 40;
-inline constexpr std::size_t at_limit = 40;
+inline constexpr std::size_t PRODUCT_NAME_LIMIT = 200;
+inline constexpr std::size_t CATEGORY_LIMIT = 120;
+inline constexpr std::size_t VARIANT_NAME_LIMIT = 160;
+inline constexpr std::size_t STOCK_LIMIT = 40;
+inline constexpr std::size_t AT_LIMIT = 40;
 
 // The offered products that pass the checks, in the order given, with their texts clipped
 // and at most 60 variants each. Products with equal slugs are not merged here.

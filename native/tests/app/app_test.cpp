@@ -94,12 +94,11 @@ TEST_P(AppStartFails, WithThatErrorAndNoWindowAfterAFailureBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppStartFails,
-    testing::Values(SetupFailure{"no_data_folder", Op::user_data_dir, false, "no home", false},
-                    SetupFailure{"file_in_the_way", std::nullopt, true, "tech.velmora.desktop",
-                                 false},
-                    SetupFailure{"menu_not_built", Op::build_menu, false, "no menu", false},
-                    SetupFailure{"window_not_created", Op::create_main_window, false,
-                                 "no web view", true}),
+    testing::Values(
+        SetupFailure{"no_data_folder", Op::user_data_dir, false, "no home", false},
+        SetupFailure{"file_in_the_way", std::nullopt, true, "tech.velmora.desktop", false},
+        SetupFailure{"menu_not_built", Op::build_menu, false, "no menu", false},
+        SetupFailure{"window_not_created", Op::create_main_window, false, "no web view", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStart, AFailedSetupStepEndsTheProcessWithItsMessage) {
@@ -150,8 +149,8 @@ TEST_P(PageCallChecks, PassSenderThenNameThenPolicyBeforeTheCommandRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCallChecks,
     testing::Values(
-        Call{"store_page", "https://store.test/workspace", "https://store.test/workspace",
-             "notify", nullptr},
+        Call{"store_page", "https://store.test/workspace", "https://store.test/workspace", "notify",
+             nullptr},
         Call{"local_page", "velmora://app/index.html", "velmora://app/index.html?offline",
              "cached_products", nullptr},
         Call{"document_left_for_another_origin", "velmora://app/index.html?offline",
@@ -160,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
              "notify", "stale"},
         Call{"local_scheme_with_another_host", "velmora://app/index.html",
              "velmora://evil/index.html", "notify", "stale"},
-        Call{"unparsable_document_address", "https://store.test/", "not a url", "notify",
-             "stale"},
+        Call{"unparsable_document_address", "https://store.test/", "not a url", "notify", "stale"},
         Call{"opaque_origin", "about:blank", "about:blank", "notify", "stale"},
         Call{"store_page_asks_for_the_catalog", "https://store.test/cart",
              "https://store.test/cart", "cached_products", "cached_products"},

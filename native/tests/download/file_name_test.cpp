@@ -26,43 +26,44 @@ const std::string LONG_STEM(300, 'a');
 // 130 two-byte characters; after one ASCII letter a cut at an even length would split one.
 const std::string LONG_ACCENTED = [] {
     std::string s;
-    for (int i = 0; i < 130; ++i) s += "\u00E9";
+    for (int i = 0; i < 130; ++i)
+        s += "\u00E9";
     return s;
 }();
 
 INSTANTIATE_TEST_SUITE_P(
     Suggestions, SafeFileNameTest,
-    ::testing::Values(
-        NameCase{"PlainNameKept", "invoice-1042.pdf", "invoice-1042.pdf"},
-        NameCase{"InnerBlanksAndDotsKept", "Order 7 v2.1.csv", "Order 7 v2.1.csv"},
-        NameCase{"ParentFoldersDropped", "../../.profile", "profile"},
-        NameCase{"AbsolutePathDropped", "/etc/passwd", "passwd"},
-        NameCase{"BackslashIsASeparatorToo", "..\\..\\evil.exe", "evil.exe"},
-        NameCase{"LeadingDotsDropped", "...hidden", "hidden"},
-        NameCase{"LeadingBlanksAndDotsDropped", " . .bashrc", "bashrc"},
-        NameCase{"TrailingBlanksDropped", "report.pdf  ", "report.pdf"},
-        NameCase{"ControlCharactersRemoved", "in\nvo\tice\x7F.pdf", "invoice.pdf"},
-        NameCase{"NulRemoved", std::string("a\0b.txt", 7), "ab.txt"},
-        NameCase{"ControlsCannotHideASeparator", "x/\x01../y.txt", "y.txt"},
-        NameCase{"IllFormedBytesReplaced", "caf\xE9.txt", "caf\uFFFD.txt"},
-        NameCase{"UnicodeKept", "Rechnung-\u00FC\U0001F50B.pdf", "Rechnung-\u00FC\U0001F50B.pdf"},
-        NameCase{"EmptyBecomesDownload", "", "download"},
-        NameCase{"DotBecomesDownload", ".", "download"},
-        NameCase{"DotDotBecomesDownload", "..", "download"},
-        NameCase{"TrailingSlashBecomesDownload", "exports/", "download"},
-        NameCase{"OnlyControlsBecomesDownload", "\r\n\t", "download"},
-        NameCase{"OnlyBlanksBecomesDownload", "   ", "download"},
-        NameCase{"LongNameCutKeepingTheExtension", LONG_STEM + ".pdf",
-                 std::string(MAX_FILE_NAME_BYTES - 4, 'a') + ".pdf"},
-        NameCase{"LongNameWithALongExtensionCutAtTheEnd", "x." + LONG_STEM,
-                 "x." + std::string(MAX_FILE_NAME_BYTES - 2, 'a')},
-        NameCase{"LongNameCutBetweenCodePoints", "x" + LONG_ACCENTED + ".txt",
-                 "x" + LONG_ACCENTED.substr(0, MAX_FILE_NAME_BYTES - 6) + ".txt"}),
+    ::testing::Values(NameCase{"PlainNameKept", "invoice-1042.pdf", "invoice-1042.pdf"},
+                      NameCase{"InnerBlanksAndDotsKept", "Order 7 v2.1.csv", "Order 7 v2.1.csv"},
+                      NameCase{"ParentFoldersDropped", "../../.profile", "profile"},
+                      NameCase{"AbsolutePathDropped", "/etc/passwd", "passwd"},
+                      NameCase{"BackslashIsASeparatorToo", "..\\..\\evil.exe", "evil.exe"},
+                      NameCase{"LeadingDotsDropped", "...hidden", "hidden"},
+                      NameCase{"LeadingBlanksAndDotsDropped", " . .bashrc", "bashrc"},
+                      NameCase{"TrailingBlanksDropped", "report.pdf  ", "report.pdf"},
+                      NameCase{"ControlCharactersRemoved", "in\nvo\tice\x7F.pdf", "invoice.pdf"},
+                      NameCase{"NulRemoved", std::string("a\0b.txt", 7), "ab.txt"},
+                      NameCase{"ControlsCannotHideASeparator", "x/\x01../y.txt", "y.txt"},
+                      NameCase{"IllFormedBytesReplaced", "caf\xE9.txt", "caf\uFFFD.txt"},
+                      NameCase{"UnicodeKept", "Rechnung-\u00FC\U0001F50B.pdf",
+                               "Rechnung-\u00FC\U0001F50B.pdf"},
+                      NameCase{"EmptyBecomesDownload", "", "download"},
+                      NameCase{"DotBecomesDownload", ".", "download"},
+                      NameCase{"DotDotBecomesDownload", "..", "download"},
+                      NameCase{"TrailingSlashBecomesDownload", "exports/", "download"},
+                      NameCase{"OnlyControlsBecomesDownload", "\r\n\t", "download"},
+                      NameCase{"OnlyBlanksBecomesDownload", "   ", "download"},
+                      NameCase{"LongNameCutKeepingTheExtension", LONG_STEM + ".pdf",
+                               std::string(MAX_FILE_NAME_BYTES - 4, 'a') + ".pdf"},
+                      NameCase{"LongNameWithALongExtensionCutAtTheEnd", "x." + LONG_STEM,
+                               "x." + std::string(MAX_FILE_NAME_BYTES - 2, 'a')},
+                      NameCase{"LongNameCutBetweenCodePoints", "x" + LONG_ACCENTED + ".txt",
+                               "x" + LONG_ACCENTED.substr(0, MAX_FILE_NAME_BYTES - 6) + ".txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeFileNameTest, CutNamesStayWellFormedAndShortEnough) {
-    for (const std::string& suggested : {LONG_ACCENTED + ".txt", LONG_ACCENTED + "x.txt",
-                                         "x" + LONG_ACCENTED, LONG_STEM}) {
+    for (const std::string& suggested :
+         {LONG_ACCENTED + ".txt", LONG_ACCENTED + "x.txt", "x" + LONG_ACCENTED, LONG_STEM}) {
         const std::string name = safe_file_name(suggested);
         EXPECT_LE(name.size(), MAX_FILE_NAME_BYTES) << suggested;
         EXPECT_EQ(safe_file_name(name), name) << "a cut name is a safe name: " << suggested;

@@ -11,9 +11,9 @@
 namespace velmora {
 namespace {
 
-using testing::product;
-using testing::TempDir;
-using testing::variant;
+using support::product;
+using support::TempDir;
+using support::variant;
 
 // The product of save number n: a few variants with long names, so that each write takes a
 // while and a kill lands inside it now and then.
@@ -29,7 +29,7 @@ Product product_of(int n) {
 // The catalog after saves 1..n, each offering product_of(i) with the time stamp "i".
 Saved catalog_after(int n) {
     Saved saved{.at = std::to_string(n), .items = {}};
-    for (int i = n; i >= 1 && saved.items.size() < max_saved_products; --i)
+    for (int i = n; i >= 1 && saved.items.size() < MAX_SAVED_PRODUCTS; --i)
         saved.items.push_back(product_of(i));
     return saved;
 }

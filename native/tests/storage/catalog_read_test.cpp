@@ -6,8 +6,8 @@
 namespace velmora {
 namespace {
 
-using testing::TempDir;
-using testing::write_text;
+using support::TempDir;
+using support::write_text;
 
 // One product written by hand, in the compact form, so that each case can change one piece.
 const std::string slug_member = R"("slug":"usb-c")";

@@ -9,9 +9,9 @@
 namespace velmora {
 namespace {
 
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using support::read_text;
+using support::TempDir;
+using support::write_text;
 
 // Random records whose texts mix plain ASCII with what a writer can get wrong: quotes,
 // backslashes, control characters, two- to four-byte characters; slugs, skus and prices are
@@ -88,7 +88,7 @@ public:
     }
 
     std::vector<Product> offer() {
-        std::vector<Product> out(pick(max_offered_products));
+        std::vector<Product> out(pick(MAX_OFFERED_PRODUCTS));
         for (auto& p : out)
             p = product();
         return out;

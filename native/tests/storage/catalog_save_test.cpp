@@ -9,12 +9,12 @@
 namespace velmora {
 namespace {
 
-using testing::error_of;
-using testing::product;
-using testing::read_text;
-using testing::TempDir;
-using testing::variant;
-using testing::write_text;
+using support::error_of;
+using support::product;
+using support::read_text;
+using support::TempDir;
+using support::variant;
+using support::write_text;
 
 std::vector<Product> products(std::initializer_list<std::string> slugs) {
     std::vector<Product> out;

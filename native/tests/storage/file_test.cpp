@@ -8,9 +8,9 @@
 namespace velmora {
 namespace {
 
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using support::read_text;
+using support::TempDir;
+using support::write_text;
 
 struct PiecesCase {
     const char* name;

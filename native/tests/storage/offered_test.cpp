@@ -5,8 +5,8 @@
 namespace velmora {
 namespace {
 
-using testing::product;
-using testing::variant;
+using support::product;
+using support::variant;
 
 std::vector<Variant> numbered_variants(int count) {
     std::vector<Variant> variants;

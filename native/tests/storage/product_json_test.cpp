@@ -21,7 +21,7 @@ TEST_P(ProductFromJsonTest, NamesTheMemberThatIsWrong) {
     if (GetParam().error.empty())
         EXPECT_TRUE(product.has_value()) << product.error();
     else
-        EXPECT_EQ(testing::error_of(product), GetParam().error);
+        EXPECT_EQ(support::error_of(product), GetParam().error);
 }
 
 const std::string variant_ok = R"({"sku":"S1","name":"","base_price_cents":5,"stock":""})";

@@ -15,9 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::testing {
-
-using support::TempDir;
+namespace velmora::support {
 
 // The error text of a result, or "" when it succeeded.
 template <class T> std::string error_of(const std::expected<T, std::string>& result) {
@@ -52,4 +50,4 @@ inline Product product(std::string slug, std::vector<Variant> variants = {varian
             .variants = std::move(variants)};
 }
 
-} // namespace velmora::testing
+} // namespace velmora::support
