@@ -127,6 +127,14 @@ Status Application::focus() {
     return window() ? window()->focus() : fail(GONE);
 }
 
+Status Application::set_zoom(double level) {
+    return window() ? window()->set_zoom(level) : fail(GONE);
+}
+
+Status Application::show_find_bar() {
+    return window() ? window()->show_find_bar() : fail(GONE);
+}
+
 Status Application::open_url(std::string_view url) {
     return open_with_default_handler(url);
 }

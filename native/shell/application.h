@@ -39,6 +39,8 @@ public:
     Status run_script(std::string_view script) override;
     Status unminimize() override;
     Status focus() override;
+    Status set_zoom(double level) override;
+    Status show_find_bar() override;
     Status open_url(std::string_view url) override;
     Status show_notification(std::string_view title, std::string_view body) override;
 

@@ -3,6 +3,7 @@
 #include "config/addresses.h"
 #include "config/asset_table.h"
 #include "config/identity.h"
+#include "find_bar.h"
 #include "local_scheme.h"
 #include "menu_bar.h"
 #include "navigation_hooks.h"
@@ -94,6 +95,8 @@ Status MainWindow::build() {
     if (!view_) return fail("the web view could not be created");
 
     connect_navigation_hooks(view_, *options_.platform);
+    // Ctrl+wheel zooms, before the web view scrolls.
+    g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
     gtk_widget_set_size_request(GTK_WIDGET(view_), MIN_INNER_WIDTH, MIN_INNER_HEIGHT);
     gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
@@ -103,6 +106,7 @@ Status MainWindow::build() {
     gtk_window_set_title(window_, std::string(config::PRODUCT_NAME).c_str());
     set_icon(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     int menu_height = 0;
@@ -112,6 +116,8 @@ Status MainWindow::build() {
         gtk_window_add_accel_group(window_, options_.menu->accel_group());
         gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
     }
+    find_bar_ = std::make_unique<FindBar>(view_);
+    gtk_box_pack_start(GTK_BOX(box), find_bar_->widget(), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
 
@@ -162,6 +168,39 @@ Status MainWindow::focus() {
     gtk_window_present_with_time(window_, gtk_get_current_event_time());
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     return {};
+}
+
+Status MainWindow::set_zoom(double level) {
+    if (!view_) return fail(GONE);
+    webkit_web_view_set_zoom_level(view_, level);
+    return {};
+}
+
+Status MainWindow::show_find_bar() {
+    if (!view_) return fail(GONE);
+    find_bar_->show();
+    return {};
+}
+
+// One zoom step per notch of the wheel with Ctrl held, as the View menu's items do.
+gboolean MainWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self) noexcept {
+    if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+    auto* window = static_cast<MainWindow*>(self);
+    double dy = 0;
+    if (event->direction == GDK_SCROLL_UP) dy = -1;
+    if (event->direction == GDK_SCROLL_DOWN) dy = 1;
+    if (event->direction == GDK_SCROLL_SMOOTH)
+        gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), nullptr, &dy);
+    if (dy < 0) window->options_.app->menu_item(menu::ZOOM_IN_ID);
+    if (dy > 0) window->options_.app->menu_item(menu::ZOOM_OUT_ID);
+    return TRUE;
+}
+
+// Shift+F3: the previous match while the find bar shows (F3 is the menu item's key).
+gboolean MainWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
+    const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event->keyval != GDK_KEY_F3 || mods != GDK_SHIFT_MASK) return FALSE;
+    return static_cast<MainWindow*>(self)->find_bar_->previous();
 }
 
 void MainWindow::edit(const char* command) {

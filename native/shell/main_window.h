@@ -16,6 +16,7 @@
 
 namespace velmora::shell {
 
+class FindBar;
 class MenuBar;
 class WindowStateKeeper;
 
@@ -44,6 +45,8 @@ public:
     Status run_script(std::string_view script);
     Status unminimize();
     Status focus();
+    Status set_zoom(double level);
+    Status show_find_bar();
     // An editing command on the web view's focused content (WEBKIT_EDITING_COMMAND_*).
     void edit(const char* command);
     // Closes the window as the user would; the window state is stored on the way.
@@ -54,10 +57,13 @@ private:
     explicit MainWindow(Options options);
     Status build();
     static void on_destroy(GtkWidget*, gpointer self) noexcept;
+    static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self) noexcept;
+    static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept;
 
     Options options_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    std::unique_ptr<FindBar> find_bar_;
     std::unique_ptr<WindowStateKeeper> state_keeper_;
 };
 

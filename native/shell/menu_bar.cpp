@@ -54,18 +54,37 @@ StandardLook standard_look(menu::StandardItem item) {
     return {"", 0, GdkModifierType(0)};
 }
 
-Status add_accelerator(GtkWidget* item, GtkAccelGroup* group, std::string_view text) {
+guint key_of(const menu::Accelerator& accel) {
+    if (accel.function) return GDK_KEY_F1 + static_cast<guint>(accel.function - 1);
+    if (accel.keypad) return GDK_KEY_KP_Add;
+    if (std::isdigit(static_cast<unsigned char>(accel.key)))
+        return GDK_KEY_0 + static_cast<guint>(accel.key - '0');
+    return gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(accel.key)));
+}
+
+// The item's key; a further key for the same item is not shown in the menu.
+Status add_accelerator(GtkWidget* item, GtkAccelGroup* group, std::string_view text, bool shown) {
     auto accel = menu::parse_accelerator(text);
     if (!accel) return fail(accel.error());
-    const guint key = std::isdigit(static_cast<unsigned char>(accel->key))
-                          ? GDK_KEY_0 + static_cast<guint>(accel->key - '0')
-                          : gdk_unicode_to_keyval(static_cast<guint32>(std::tolower(accel->key)));
     guint mods = 0;
     if (accel->ctrl) mods |= GDK_CONTROL_MASK;
     if (accel->shift) mods |= GDK_SHIFT_MASK;
-    gtk_widget_add_accelerator(item, "activate", group, key, GdkModifierType(mods),
-                               GTK_ACCEL_VISIBLE);
+    gtk_widget_add_accelerator(item, "activate", group, key_of(*accel), GdkModifierType(mods),
+                               shown ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
     return {};
+}
+
+// The label in GTK's mnemonic notation: the letter underlined (shown while Alt is held), any
+// underscore of the text itself doubled.
+std::string mnemonic_label(std::string_view label, char mnemonic) {
+    const std::size_t at = menu::mnemonic_index(label, mnemonic);
+    std::string out;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (i == at) out += '_';
+        if (label[i] == '_') out += '_';
+        out += label[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -86,7 +105,8 @@ Result<std::unique_ptr<MenuBar>> MenuBar::build(const menu::MenuModel& model, It
     g_object_ref_sink(bar->bar_);
 
     for (const menu::Menu& m : model.menus) {
-        GtkWidget* top = gtk_menu_item_new_with_label(m.label.c_str());
+        GtkWidget* top =
+            gtk_menu_item_new_with_mnemonic(mnemonic_label(m.label, m.mnemonic).c_str());
         GtkWidget* submenu = gtk_menu_new();
         if (!top || !submenu) return fail("the menu \"" + m.label + "\" could not be created");
         gtk_menu_set_accel_group(GTK_MENU(submenu), bar->accel_group_);
@@ -111,21 +131,26 @@ Status MenuBar::add_item(GtkWidget* menu, const menu::Item& item) {
     GtkWidget* widget = nullptr;
     if (item.kind == ItemKind::standard) {
         const StandardLook look = standard_look(item.standard);
-        widget = item.label.empty() ? gtk_menu_item_new_with_mnemonic(look.label)
-                                    : gtk_menu_item_new_with_label(item.label.c_str());
+        widget = gtk_menu_item_new_with_mnemonic(
+            item.label.empty() ? look.label : mnemonic_label(item.label, item.mnemonic).c_str());
         if (widget && look.key)
             gtk_widget_add_accelerator(widget, "activate", accel_group_, look.key, look.mods,
                                        GTK_ACCEL_VISIBLE);
         binding->on_standard = &on_standard_;
         binding->standard = item.standard;
     } else {
-        widget = item.kind == ItemKind::check
-                     ? gtk_check_menu_item_new_with_label(item.label.c_str())
-                     : gtk_menu_item_new_with_label(item.label.c_str());
+        const std::string label = mnemonic_label(item.label, item.mnemonic);
+        widget = item.kind == ItemKind::check ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
+                                              : gtk_menu_item_new_with_mnemonic(label.c_str());
         if (widget && item.kind == ItemKind::check)
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
         if (widget && !item.accelerator.empty()) {
-            if (auto added = add_accelerator(widget, accel_group_, item.accelerator); !added)
+            if (auto added = add_accelerator(widget, accel_group_, item.accelerator, true); !added)
+                return fail("menu item " + item.id + ": " + added.error());
+        }
+        for (const auto& other : item.other_accelerators) {
+            if (!widget) break;
+            if (auto added = add_accelerator(widget, accel_group_, other, false); !added)
                 return fail("menu item " + item.id + ": " + added.error());
         }
         binding->on_item = &on_item_;

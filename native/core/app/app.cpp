@@ -9,6 +9,7 @@
 #include "menu/menu_model.h"
 #include "policy/access.h"
 #include "storage/settings.h"
+#include "storage/zoom.h"
 #include "url/url.h"
 
 #include <system_error>
@@ -54,12 +55,15 @@ Status App::set_up() {
     if (!std::filesystem::is_directory(data_dir, ec))
         return fail("cannot create " + data_dir.string() + ": not a directory");
 
-    state_ = AppState{data_dir, load_settings(data_dir)};
+    state_ = AppState{data_dir, load_settings(data_dir), load_zoom(data_dir)};
     const config::Developer developer = config::read_developer();
     if (auto built = platform_.build_menu(menu::build_menu(developer, state_.settings.scanner));
         !built)
         return built;
-    return platform_.create_main_window(state_.data_dir);
+    if (auto created = platform_.create_main_window(state_.data_dir); !created) return created;
+    // The level kept from the last run; a window that cannot take it shows 100 %.
+    if (state_.zoom != view::ACTUAL_SIZE) (void)platform_.set_zoom(state_.zoom);
+    return {};
 }
 
 Result<std::string> App::page_call(const PageCall& call) {

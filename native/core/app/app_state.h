@@ -3,14 +3,16 @@
 // and menu actions. Every call arrives on the shell's one event loop, so nothing here is locked.
 
 #include "storage/settings.h"
+#include "view/zoom_steps.h"
 
 #include <filesystem>
 
 namespace velmora {
 
 struct AppState {
-    std::filesystem::path data_dir; // set by the setup step, before the main window exists
-    Settings settings;              // the live settings; scanner mode changes at run time
+    std::filesystem::path data_dir;  // set by the setup step, before the main window exists
+    Settings settings;               // the live settings; scanner mode changes at run time
+    double zoom = view::ACTUAL_SIZE; // the pages' zoom level, kept in zoom.json
 };
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 #include "config/urls.h"
 #include "menu/menu_model.h"
 #include "storage/settings.h"
+#include "storage/zoom.h"
+#include "view/zoom_steps.h"
 
 #include <algorithm>
 
@@ -25,6 +27,13 @@ void switch_scanner_mode(AppState& state, Platform& platform) {
     (void)platform.run_script(scanner_script(on));
 }
 
+// A level the window did not take changes nothing; one that reached the window is kept.
+void zoom_to(double level, AppState& state, Platform& platform) {
+    if (level == state.zoom || !platform.set_zoom(level)) return;
+    state.zoom = level;
+    (void)save_zoom(state.data_dir, level);
+}
+
 } // namespace
 
 std::string scanner_script(bool on) {
@@ -37,6 +46,10 @@ void handle_menu_event(std::string_view id, AppState& state, Platform& platform)
     if (id == SCANNER_ID) return switch_scanner_mode(state, platform);
     if (id == HELP_SCANNER_ID) return site_navigation(HELP_SCANNER_PATH, platform);
     if (id == HELP_DEVELOPER_ID) return (void)platform.open_url(config::read_developer().portfolio);
+    if (id == FIND_ID) return (void)platform.show_find_bar();
+    if (id == ZOOM_IN_ID) return zoom_to(view::zoom_in(state.zoom), state, platform);
+    if (id == ZOOM_OUT_ID) return zoom_to(view::zoom_out(state.zoom), state, platform);
+    if (id == ZOOM_RESET_ID) return zoom_to(view::ACTUAL_SIZE, state, platform);
     auto row = std::ranges::find(GO_TABLE, id, &GoRow::id);
     if (row != GO_TABLE.end()) site_navigation(row->path, platform);
 }

@@ -3,27 +3,58 @@
 #include "config/identity.h"
 #include "config/site.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
 namespace velmora::menu {
 namespace {
 
 Item item(ItemKind kind, std::string_view id = {}, std::string_view label = {},
-          std::string_view accelerator = {}) {
+          std::string_view accelerator = {}, char mnemonic = 0) {
     Item made;
     made.kind = kind;
     made.id = id;
     made.label = label;
     made.accelerator = accelerator;
+    made.mnemonic = mnemonic;
     return made;
 }
 
-Item normal(std::string_view id, std::string_view label, std::string_view accelerator = {}) {
-    return item(ItemKind::normal, id, label, accelerator);
+Item normal(std::string_view id, std::string_view label, char mnemonic,
+            std::string_view accelerator = {}) {
+    return item(ItemKind::normal, id, label, accelerator, mnemonic);
 }
 
-Item standard(StandardItem which, std::string_view label = {}) {
-    Item made = item(ItemKind::standard, {}, label);
+Item standard(StandardItem which, std::string_view label = {}, char mnemonic = 0) {
+    Item made = item(ItemKind::standard, {}, label, {}, mnemonic);
     made.standard = which;
     return made;
+}
+
+Item with_other_keys(Item made, std::vector<std::string> accelerators) {
+    made.other_accelerators = std::move(accelerators);
+    return made;
+}
+
+// The Go menu's mnemonics, by row of the go table.
+constexpr std::array<char, GO_TABLE.size()> GO_MNEMONICS{'W', 'S', 'A', 'C', 'O', 'e'};
+
+// The first letter of a word of the label that none of the taken letters is, else its first
+// letter; for the developer entry, whose label comes from the profile.
+char free_mnemonic(std::string_view label, std::string_view taken) {
+    const auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    const auto free = [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) &&
+               std::ranges::none_of(taken, [&](char t) { return lower(t) == lower(c); });
+    };
+    for (std::size_t i = 0; i < label.size(); ++i)
+        if ((i == 0 || label[i - 1] == ' ') && free(label[i])) return label[i];
+    for (const char c : label)
+        if (free(c)) return c;
+    return 0;
 }
 
 Item separator() {
@@ -53,28 +84,41 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on) {
     MenuModel model;
     model.about = about_metadata(developer);
 
-    Menu go{"Go", {}};
-    for (const auto& row : GO_TABLE)
-        go.items.push_back(normal(row.id, row.label, row.accelerator));
+    Menu go{"Go", {}, 'G'};
+    for (std::size_t i = 0; i < GO_TABLE.size(); ++i)
+        go.items.push_back(
+            normal(GO_TABLE[i].id, GO_TABLE[i].label, GO_MNEMONICS[i], GO_TABLE[i].accelerator));
 
-    Item scanner = item(ItemKind::check, SCANNER_ID, "Barcode scanner mode", "CmdOrCtrl+Shift+S");
+    Item scanner =
+        item(ItemKind::check, SCANNER_ID, "Barcode scanner mode", "CmdOrCtrl+Shift+S", 'B');
     scanner.checked = scanner_on;
 
+    const std::string developer_label = developer_entry_label(developer);
     model.menus = {
         Menu{"File",
-             {normal(RELOAD_ID, "Reload", "CmdOrCtrl+R"),
-              normal(OFFLINE_ID, "Saved catalog", "CmdOrCtrl+Shift+O"), separator(),
-              standard(StandardItem::quit, "Quit")}},
+             {normal(RELOAD_ID, "Reload", 'R', "CmdOrCtrl+R"),
+              normal(OFFLINE_ID, "Saved catalog", 'S', "CmdOrCtrl+Shift+O"), separator(),
+              standard(StandardItem::quit, "Quit", 'Q')},
+             'F'},
         Menu{"Edit",
              {standard(StandardItem::undo), standard(StandardItem::redo), separator(),
               standard(StandardItem::cut), standard(StandardItem::copy),
-              standard(StandardItem::paste), standard(StandardItem::select_all)}},
+              standard(StandardItem::paste), standard(StandardItem::select_all), separator(),
+              with_other_keys(normal(FIND_ID, "Find in Page", 'F', "CmdOrCtrl+Shift+F"), {"F3"})},
+             'E'},
+        Menu{"View",
+             {with_other_keys(normal(ZOOM_IN_ID, "Zoom In", 'I', "CmdOrCtrl+Plus"),
+                              {"CmdOrCtrl+=", "CmdOrCtrl+numadd"}),
+              normal(ZOOM_OUT_ID, "Zoom Out", 'O', "CmdOrCtrl+-"),
+              normal(ZOOM_RESET_ID, "Actual Size", 'A', "CmdOrCtrl+0")},
+             'V'},
         std::move(go),
-        Menu{"Scanner", {std::move(scanner)}},
+        Menu{"Scanner", {std::move(scanner)}, 'S'},
         Menu{"Help",
-             {standard(StandardItem::about, "About " + model.about.name), separator(),
-              normal(HELP_SCANNER_ID, "Using a barcode scanner"),
-              normal(HELP_DEVELOPER_ID, developer_entry_label(developer))}},
+             {standard(StandardItem::about, "About " + model.about.name, 'A'), separator(),
+              normal(HELP_SCANNER_ID, "Using a barcode scanner", 'U'),
+              normal(HELP_DEVELOPER_ID, developer_label, free_mnemonic(developer_label, "AU"))},
+             'H'},
     };
     return model;
 }
@@ -106,6 +150,15 @@ std::vector<std::string> about_lines(const AboutMetadata& about) {
     return lines;
 }
 
+std::size_t mnemonic_index(std::string_view label, char mnemonic) {
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    if (!mnemonic) return std::string_view::npos;
+    if (const auto exact = label.find(mnemonic); exact != std::string_view::npos) return exact;
+    for (std::size_t i = 0; i < label.size(); ++i)
+        if (lower(label[i]) == lower(mnemonic)) return i;
+    return std::string_view::npos;
+}
+
 Result<Accelerator> parse_accelerator(std::string_view text) {
     Accelerator accelerator;
     std::string_view rest = text;
@@ -121,11 +174,20 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     const char key = rest.size() == 1 ? rest.front() : '\0';
     if (key >= 'a' && key <= 'z')
         accelerator.key = static_cast<char>(key - 'a' + 'A');
-    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == '=' || key == '-')
         accelerator.key = key;
+    else if (rest == "Plus")
+        accelerator.key = '+';
+    else if (rest == "numadd")
+        accelerator.key = '+', accelerator.keypad = true;
+    else if (int n = 0; rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F' &&
+                        std::from_chars(rest.data() + 1, rest.data() + rest.size(), n).ptr ==
+                            rest.data() + rest.size() &&
+                        n >= 1 && n <= 12 && rest[1] != '0')
+        accelerator.function = n;
     else
         return fail("accelerator \"" + std::string(text) +
-                    "\": the key is not one letter or digit");
+                    "\": the key is not one letter or digit, =, -, Plus, numadd or F1 to F12");
     return accelerator;
 }
 

@@ -36,6 +36,10 @@ inline constexpr std::string_view OFFLINE_ID = "offline";
 inline constexpr std::string_view SCANNER_ID = "scanner";
 inline constexpr std::string_view HELP_SCANNER_ID = "help-scanner";
 inline constexpr std::string_view HELP_DEVELOPER_ID = "help-developer";
+inline constexpr std::string_view FIND_ID = "find";
+inline constexpr std::string_view ZOOM_IN_ID = "zoom-in";
+inline constexpr std::string_view ZOOM_OUT_ID = "zoom-out";
+inline constexpr std::string_view ZOOM_RESET_ID = "zoom-reset";
 
 // Store path shown by "Using a barcode scanner".
 inline constexpr std::string_view HELP_SCANNER_PATH = "/workspace/scan";
@@ -54,7 +58,13 @@ struct Item {
     std::string id;          // normal and check items; empty otherwise
     std::string label;       // empty for separators and for the standard edit items
     std::string accelerator; // "CmdOrCtrl+Shift+O" notation; empty when none
-    bool checked = false;    // check items: the initial mark
+    // Further keys for the same item, not shown in the menu ("CmdOrCtrl+=" beside
+    // "CmdOrCtrl+Plus").
+    std::vector<std::string> other_accelerators;
+    // The letter that chooses the item with the keyboard while its menu is open (underlined
+    // in the label), or 0 when the shell's own label has one (the standard edit items).
+    char mnemonic = 0;
+    bool checked = false;                       // check items: the initial mark
     StandardItem standard = StandardItem::undo; // standard items only
     bool operator==(const Item&) const = default;
 };
@@ -62,6 +72,7 @@ struct Item {
 struct Menu {
     std::string label;
     std::vector<Item> items;
+    char mnemonic = 0; // Alt and this letter opens the menu
     bool operator==(const Menu&) const = default;
 };
 
@@ -79,7 +90,7 @@ struct AboutMetadata {
 };
 
 struct MenuModel {
-    std::vector<Menu> menus; // "File", "Edit", "Go", "Scanner", "Help", left to right
+    std::vector<Menu> menus; // "File", "Edit", "View", "Go", "Scanner", "Help", left to right
     AboutMetadata about;
     bool operator==(const MenuModel&) const = default;
 };
@@ -97,11 +108,19 @@ std::string developer_entry_label(const config::Developer& developer);
 std::string about_title(const AboutMetadata& about);
 std::vector<std::string> about_lines(const AboutMetadata& about);
 
-// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell.
+// Where the mnemonic letter is in the label: its first occurrence as written, else in the other
+// case; npos when the label does not hold it.
+std::size_t mnemonic_index(std::string_view label, char mnemonic);
+
+// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell. The key is one
+// letter or digit, "=", "-", "Plus" (the plus sign), "numadd" (the keypad's plus) or "F1" to
+// "F12".
 struct Accelerator {
     bool ctrl = false;  // "CmdOrCtrl"
     bool shift = false; // "Shift"
-    char key = 0;       // an ASCII letter (upper case) or digit
+    char key = 0;     // an ASCII letter (upper case), digit, '=', '-' or '+'; 0 for a function key
+    int function = 0; // 1 to 12 for F1 to F12
+    bool keypad = false; // the key on the numeric keypad ("numadd")
     bool operator==(const Accelerator&) const = default;
 };
 Result<Accelerator> parse_accelerator(std::string_view text);

@@ -67,6 +67,26 @@ TEST_F(AppStart, AStoredScannerOnChecksTheItemAndIsLiveBeforeTheWindowExists) {
     EXPECT_TRUE(platform_.events(Op::set_checked).empty());
 }
 
+TEST_F(AppStart, AKeptZoomLevelIsGivenToTheNewWindow) {
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() / "zoom.json") << R"({"level":1.25})";
+    ASSERT_TRUE(app_.set_up());
+    EXPECT_DOUBLE_EQ(app_.state().zoom, 1.25);
+    EXPECT_EQ(platform_.log, (fake::EventLog{{Op::build_menu, {}, {}},
+                                             {Op::create_main_window, data_dir().string(), {}},
+                                             {Op::set_zoom, "1.25", {}}}));
+}
+
+TEST_F(AppStart, ABadZoomFileStartsAtActualSizeAndIsLeftAsItIs) {
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() / "zoom.json") << R"({"level":40})";
+    ASSERT_TRUE(app_.set_up());
+    EXPECT_DOUBLE_EQ(app_.state().zoom, 1.0);
+    EXPECT_TRUE(platform_.events(Op::set_zoom).empty());
+    std::ifstream in(data_dir() / "zoom.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"level":40})");
+}
+
 struct SetupFailure {
     const char* name;
     std::optional<Op> failing; // the platform operation told to fail

@@ -7,6 +7,7 @@
 #include "config/urls.h"
 #include "menu/menu_model.h"
 #include "storage/settings.h"
+#include "storage/zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "help-developer",
                    true,
                    {{Op::open_url, config::read_developer().portfolio, {}}}},
+        ActionCase{"find_shows_the_find_bar", "find", true, {{Op::show_find_bar, {}, {}}}},
+        ActionCase{"find_without_main_does_nothing", "find", false, {}},
         ActionCase{"developer_needs_no_window",
                    "help-developer",
                    false,
@@ -191,6 +194,86 @@ TEST_F(ScannerSwitch, AFailedSaveChangesNothingElse) {
         platform_.log,
         (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
 }
+
+struct ZoomCase {
+    const char* name;
+    double from;
+    std::vector<std::string> ids;
+    bool has_main;
+    bool window_refuses;
+    std::vector<std::string> levels_set; // what the window was given, in order
+    double kept;                         // the live level after
+    std::optional<double> file;          // what zoom.json then reads as, when written
+};
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZoomAction : public testing::TestWithParam<ZoomCase> {};
+
+TEST_P(ZoomAction, SetsTheNextStepAndKeepsIt) {
+    const auto& c = GetParam();
+    TempDir dir;
+    AppState state{dir.path(), {}, c.from};
+    FakePlatform platform;
+    if (c.has_main) platform.open_main(SITE + "/workspace");
+    if (c.window_refuses) platform.failures[Op::set_zoom] = "no view";
+    for (const auto& id : c.ids)
+        handle_menu_event(id, state, platform);
+    std::vector<std::string> set;
+    for (const auto& e : platform.events(Op::set_zoom))
+        set.push_back(e.text);
+    EXPECT_EQ(set, c.levels_set);
+    EXPECT_DOUBLE_EQ(state.zoom, c.kept);
+    EXPECT_EQ(fs::exists(dir.path() / "zoom.json"), c.file.has_value());
+    if (c.file) {
+        EXPECT_DOUBLE_EQ(load_zoom(dir.path()), *c.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ZoomAction,
+    testing::Values(
+        ZoomCase{"in_twice", 1.0, {"zoom-in", "zoom-in"}, true, false, {"1.1", "1.25"}, 1.25, 1.25},
+        ZoomCase{"out", 1.0, {"zoom-out"}, true, false, {"0.9"}, 0.9, 0.9},
+        ZoomCase{"reset", 1.5, {"zoom-reset"}, true, false, {"1"}, 1.0, 1.0},
+        ZoomCase{
+            "in_and_reset", 1.0, {"zoom-in", "zoom-reset"}, true, false, {"1.1", "1"}, 1.0, 1.0},
+        ZoomCase{"in_at_the_largest_step_does_nothing",
+                 3.0,
+                 {"zoom-in"},
+                 true,
+                 false,
+                 {},
+                 3.0,
+                 std::nullopt},
+        ZoomCase{"out_at_the_smallest_step_does_nothing",
+                 0.67,
+                 {"zoom-out"},
+                 true,
+                 false,
+                 {},
+                 0.67,
+                 std::nullopt},
+        ZoomCase{"reset_at_actual_size_does_nothing",
+                 1.0,
+                 {"zoom-reset"},
+                 true,
+                 false,
+                 {},
+                 1.0,
+                 std::nullopt},
+        ZoomCase{
+            "without_main_nothing_changes", 1.0, {"zoom-in"}, false, false, {}, 1.0, std::nullopt},
+        ZoomCase{"a_level_the_window_refuses_is_not_kept",
+                 1.0,
+                 {"zoom-in"},
+                 true,
+                 true,
+                 {"1.1"},
+                 1.0,
+                 std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmora::menu

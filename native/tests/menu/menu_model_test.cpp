@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <set>
+
 namespace velmora::menu {
 namespace {
 
@@ -59,6 +63,11 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
         standard("Edit", StandardItem::copy),
         standard("Edit", StandardItem::paste),
         standard("Edit", StandardItem::select_all),
+        separator("Edit"),
+        normal("Edit", "find", "Find in Page", "CmdOrCtrl+Shift+F"),
+        normal("View", "zoom-in", "Zoom In", "CmdOrCtrl+Plus"),
+        normal("View", "zoom-out", "Zoom Out", "CmdOrCtrl+-"),
+        normal("View", "zoom-reset", "Actual Size", "CmdOrCtrl+0"),
         normal("Go", "go-workspace", "Workspace", "CmdOrCtrl+1"),
         normal("Go", "go-scan", "Scan a part", "CmdOrCtrl+2"),
         normal("Go", "go-requests", "Ask for parts", "CmdOrCtrl+3"),
@@ -77,7 +86,7 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
     std::vector<std::string> labels;
     for (const auto& menu : model.menus)
         labels.push_back(menu.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"File", "Edit", "Go", "Scanner", "Help"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"File", "Edit", "View", "Go", "Scanner", "Help"}));
 }
 
 TEST(MenuModel, GoTableHoldsTheStorePaths) {
@@ -166,25 +175,115 @@ TEST_P(AcceleratorNotation, IsTakenApartForTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AcceleratorNotation,
-    testing::Values(AcceleratorCase{"ctrl_digit", "CmdOrCtrl+1", Accelerator{true, false, '1'}},
-                    AcceleratorCase{"ctrl_letter", "CmdOrCtrl+F", Accelerator{true, false, 'F'}},
-                    AcceleratorCase{"ctrl_shift_letter", "CmdOrCtrl+Shift+O",
-                                    Accelerator{true, true, 'O'}},
-                    AcceleratorCase{"lower_case_key", "CmdOrCtrl+r", Accelerator{true, false, 'R'}},
-                    AcceleratorCase{"key_alone", "S", Accelerator{false, false, 'S'}},
-                    AcceleratorCase{"unknown_modifier", "Alt+F4", std::nullopt},
-                    AcceleratorCase{"repeated_modifier", "Shift+Shift+A", std::nullopt},
-                    AcceleratorCase{"no_key", "CmdOrCtrl+", std::nullopt},
-                    AcceleratorCase{"named_key", "CmdOrCtrl+Enter", std::nullopt},
-                    AcceleratorCase{"empty", "", std::nullopt}),
+    testing::Values(
+        AcceleratorCase{"ctrl_digit", "CmdOrCtrl+1", Accelerator{true, false, '1'}},
+        AcceleratorCase{"ctrl_letter", "CmdOrCtrl+F", Accelerator{true, false, 'F'}},
+        AcceleratorCase{"ctrl_shift_letter", "CmdOrCtrl+Shift+O", Accelerator{true, true, 'O'}},
+        AcceleratorCase{"lower_case_key", "CmdOrCtrl+r", Accelerator{true, false, 'R'}},
+        AcceleratorCase{"key_alone", "S", Accelerator{false, false, 'S'}},
+        AcceleratorCase{"ctrl_plus", "CmdOrCtrl+Plus", Accelerator{true, false, '+'}},
+        AcceleratorCase{"ctrl_equal", "CmdOrCtrl+=", Accelerator{true, false, '='}},
+        AcceleratorCase{"ctrl_minus", "CmdOrCtrl+-", Accelerator{true, false, '-'}},
+        AcceleratorCase{"ctrl_keypad_plus", "CmdOrCtrl+numadd",
+                        Accelerator{true, false, '+', 0, true}},
+        AcceleratorCase{"function_key", "F3", Accelerator{false, false, 0, 3}},
+        AcceleratorCase{"shift_function_key", "Shift+F12", Accelerator{false, true, 0, 12}},
+        AcceleratorCase{"no_function_key_13", "F13", std::nullopt},
+        AcceleratorCase{"no_function_key_0", "F0", std::nullopt},
+        AcceleratorCase{"no_leading_zero", "F03", std::nullopt},
+        AcceleratorCase{"plus_sign_itself", "CmdOrCtrl++", std::nullopt},
+        AcceleratorCase{"unknown_modifier", "Alt+F4", std::nullopt},
+        AcceleratorCase{"repeated_modifier", "Shift+Shift+A", std::nullopt},
+        AcceleratorCase{"no_key", "CmdOrCtrl+", std::nullopt},
+        AcceleratorCase{"named_key", "CmdOrCtrl+Enter", std::nullopt},
+        AcceleratorCase{"empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuAccelerators, EveryAcceleratorOfTheMenuParses) {
     for (const auto& menu : build_menu(DEVELOPER, false).menus)
-        for (const auto& item : menu.items)
+        for (const auto& item : menu.items) {
             if (!item.accelerator.empty()) {
                 EXPECT_TRUE(parse_accelerator(item.accelerator)) << item.accelerator;
             }
+            for (const auto& other : item.other_accelerators)
+                EXPECT_TRUE(parse_accelerator(other)) << other;
+        }
+}
+
+TEST(MenuAccelerators, ZoomInAndFindHaveTheirFurtherKeys) {
+    std::map<std::string, std::vector<std::string>> others;
+    for (const auto& menu : build_menu(DEVELOPER, false).menus)
+        for (const auto& item : menu.items)
+            if (!item.other_accelerators.empty()) others[item.id] = item.other_accelerators;
+    EXPECT_EQ(others, (std::map<std::string, std::vector<std::string>>{
+                          {"find", {"F3"}}, {"zoom-in", {"CmdOrCtrl+=", "CmdOrCtrl+numadd"}}}));
+}
+
+TEST(MenuAccelerators, NoTwoItemsShareAKey) {
+    std::set<std::string> keys;
+    for (const auto& menu : build_menu(DEVELOPER, false).menus)
+        for (const auto& item : menu.items) {
+            std::vector<std::string> texts = item.other_accelerators;
+            if (!item.accelerator.empty()) texts.push_back(item.accelerator);
+            for (const auto& text : texts) {
+                auto parsed = parse_accelerator(text);
+                ASSERT_TRUE(parsed) << text;
+                const std::string key =
+                    std::to_string(parsed->ctrl) + std::to_string(parsed->shift) + parsed->key +
+                    "F" + std::to_string(parsed->function) + std::to_string(parsed->keypad);
+                EXPECT_TRUE(keys.insert(key).second) << text << " is given twice";
+            }
+        }
+}
+
+// Each menu's letter is in its label and no other menu's; within a menu likewise for the items
+// that carry one. The standard edit items carry the shell's own.
+TEST(Mnemonics, AreInTheirLabelsAndUniqueWhereTheyChoose) {
+    for (const bool scanner : {false, true}) {
+        const auto model = build_menu(DEVELOPER, scanner);
+        std::set<int> bar;
+        for (const auto& menu : model.menus) {
+            ASSERT_NE(mnemonic_index(menu.label, menu.mnemonic), std::string::npos) << menu.label;
+            EXPECT_TRUE(bar.insert(std::tolower(menu.mnemonic)).second) << menu.label;
+            std::set<int> items;
+            for (const auto& item : menu.items) {
+                if (item.kind == ItemKind::separator) continue;
+                if (item.kind == ItemKind::standard && item.label.empty()) {
+                    EXPECT_EQ(item.mnemonic, 0);
+                    continue;
+                }
+                ASSERT_NE(mnemonic_index(item.label, item.mnemonic), std::string::npos)
+                    << item.label;
+                EXPECT_TRUE(items.insert(std::tolower(item.mnemonic)).second) << item.label;
+            }
+        }
+    }
+}
+
+TEST(Mnemonics, TheDeveloperEntryTakesAFreeLetterOfItsLabel) {
+    const struct {
+        config::Developer developer;
+        char mnemonic;
+    } cases[] = {
+        {{"Ada Byron", "Lead engineer", "https://a.example"}, 'L'},
+        // "About" and "Using" have A and U: the next word's letter, then any free one.
+        {{"Bo", "Author", "https://a.example"}, 'B'},
+        {{"uu", "Aaa", "https://a.example"}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto model = build_menu(c.developer, false);
+        EXPECT_EQ(model.menus.back().items.back().mnemonic, c.mnemonic)
+            << developer_entry_label(c.developer);
+    }
+}
+
+TEST(Mnemonics, IndexIsTheFirstOccurrenceAsWrittenElseInTheOtherCase) {
+    EXPECT_EQ(mnemonic_index("Search the catalog", 'e'), 1u);
+    EXPECT_EQ(mnemonic_index("Zoom Out", 'O'), 5u);
+    EXPECT_EQ(mnemonic_index("Zoom out", 'O'), 1u);
+    EXPECT_EQ(mnemonic_index("Quit", 'q'), 0u);
+    EXPECT_EQ(mnemonic_index("Quit", 'x'), std::string::npos);
+    EXPECT_EQ(mnemonic_index("Quit", 0), std::string::npos);
 }
 
 } // namespace

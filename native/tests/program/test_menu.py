@@ -65,7 +65,8 @@ class ScannerMode(ProgramTest):
 
     def scanner_menu_picture(self, p, wid, name):
         """A picture of the open Scanner menu, its one item lit, with the check mark or not."""
-        menu = open_menu(self.sb, wid, p.pid, "Right", "Right", "Right", "Down")
+        menu = open_menu(self.sb, wid, p.pid, "Right", "Right", "Right", "Right",
+                         "Down")
         path = picture(self.sb, menu, self.sb.root / f"{name}.png")
         close_menus(self.sb, wid, p.pid)
         return path

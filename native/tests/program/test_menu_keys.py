@@ -89,8 +89,8 @@ class SavedCatalogView(ProgramTest):
 class ScannerItemByMouse(ProgramTest):
 
     def scanner_menu(self, p, wid, name):
-        """The open Scanner menu: its window, and a picture of it."""
-        menu = open_menu(self.sb, wid, p.pid, "Right", "Right", "Right")
+        """The open Scanner menu (the fifth): its window, and a picture of it."""
+        menu = open_menu(self.sb, wid, p.pid, "Right", "Right", "Right", "Right")
         return menu, picture(self.sb, menu, self.sb.root / f"{name}.png")
 
     def mark(self, menu, shot):

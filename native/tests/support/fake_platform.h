@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ enum class Op {
     run_script,
     unminimize,
     focus,
+    set_zoom,
+    show_find_bar,
     open_url,
     notify,
     set_checked,
@@ -38,6 +41,10 @@ inline std::string_view op_name(Op op) {
         return "unminimize";
     case Op::focus:
         return "focus";
+    case Op::set_zoom:
+        return "set_zoom";
+    case Op::show_find_bar:
+        return "show_find_bar";
     case Op::open_url:
         return "open_url";
     case Op::notify:
@@ -54,8 +61,9 @@ inline std::string_view op_name(Op op) {
     return "?";
 }
 
-// One request. `text` is the URL, the script, the notification's title, the check item's id or
-// the data directory; `detail` the notification's body or "true"/"false" for a check mark.
+// One request. `text` is the URL, the script, the notification's title, the check item's id,
+// the zoom level or the data directory; `detail` the notification's body or "true"/"false" for a
+// check mark.
 struct Event {
     Op op;
     std::string text;
@@ -110,6 +118,13 @@ public:
     }
     Status unminimize() override { return window_op({Op::unminimize, {}, {}}); }
     Status focus() override { return window_op({Op::focus, {}, {}}); }
+    // The level as text: "1.25".
+    Status set_zoom(double level) override {
+        std::ostringstream text;
+        text << level;
+        return window_op({Op::set_zoom, text.str(), {}});
+    }
+    Status show_find_bar() override { return window_op({Op::show_find_bar, {}, {}}); }
 
     Status open_url(std::string_view url) override {
         log.push_back({Op::open_url, std::string(url), {}});

@@ -1,0 +1,164 @@
+"""The View menu's zoom, by its keys and by Ctrl+wheel, kept across restarts; Edit, Find in
+Page with its keys; and the menus opened with Alt and their letters."""
+
+import json
+import unittest
+
+from harness.menu_support import popups
+from harness.program import ProgramTest, wait_until
+
+
+class Zoom(ProgramTest):
+
+    def widths(self):
+        """The widths the workspace reported, at each load and resize, in order."""
+        return [p["width"] for p in self.sb.probes(path="/workspace") if p["ev"] in ("load",
+                                                                                      "resize")]
+
+    def wait_width(self, width):
+        # At 125 % the 1280-pixel web view holds a page 1024 CSS pixels wide.
+        wait_until(f"the page {width} CSS pixels wide", lambda: self.widths()[-1:] == [width])
+
+    def restarted(self, p, wid):
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+        loads = len(self.sb.probes(ev="load", path="/workspace"))
+        again = self.program()
+        wid = again.window()
+        wait_until("the workspace again",
+                   lambda: len(self.sb.probes(ev="load", path="/workspace")) > loads)
+        return again, wid
+
+    def test_zoom_in_twice_is_kept_and_actual_size_is_the_next_start_too(self):
+        p, wid = self.started()
+        self.assertEqual(self.widths(), ["1280"])
+        self.sb.x.key(wid, "ctrl+plus")
+        self.wait_width("1163")   # 110 %: 1280 / 1.1, rounded down
+        self.sb.x.key(wid, "ctrl+equal")
+        self.wait_width("1024")   # 125 %
+        self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 1.25})
+        self.assertEqual(json.loads((p.data_dir() / "settings.json").read_text())
+                         if (p.data_dir() / "settings.json").exists() else None, None,
+                         "settings.json is not written for the zoom")
+
+        p, wid = self.restarted(p, wid)
+        self.assertEqual(self.widths()[-1], "1024", "the next start is at 125 %")
+        self.sb.x.key(wid, "ctrl+0")
+        self.wait_width("1280")
+        self.sb.x.key(wid, "ctrl+minus")
+        self.wait_width("1422")   # 90 %
+        self.sb.x.key(wid, "ctrl+0")
+        self.wait_width("1280")
+
+        p, wid = self.restarted(p, wid)
+        self.assertEqual(self.widths()[-1], "1280", "the next start is at 100 %")
+
+    def test_ctrl_and_the_wheel_zoom_and_the_wheel_alone_scrolls(self):
+        p, wid = self.started()
+        self.sb.x.activate(wid)
+        width, height = self.sb.x.size(wid)
+        self.sb.run(["xdotool", "mousemove", "--window", str(wid), str(width // 2),
+                     str(height // 2)])
+        self.sb.run(["xdotool", "keydown", "ctrl", "click", "4", "keyup", "ctrl"])
+        self.wait_width("1163")
+        self.sb.run(["xdotool", "keydown", "ctrl", "click", "5", "click", "5", "keyup", "ctrl"])
+        self.wait_width("1422")
+        self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 0.9})
+        self.sb.run(["xdotool", "click", "5"])   # no Ctrl: an ordinary scroll
+        self.settle()
+        self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 0.9})
+        self.assertEqual(self.widths()[-1], "1422")
+
+    def test_a_bad_zoom_file_starts_at_actual_size(self):
+        data = self.sb.root / "data" / "tech.velmora.desktop"
+        data.mkdir(parents=True)
+        (data / "zoom.json").write_text('{"level": "big"}')
+        self.started()
+        self.assertEqual(self.widths(), ["1280"])
+        self.assertEqual((data / "zoom.json").read_text(), '{"level": "big"}')
+
+
+# Three hits of "gasket"; the page reports where its selection is whenever it changes.
+FIND_PAGE = """<!doctype html><meta charset="utf-8"><title>orders</title>
+<script src="/__t.js"></script>
+<h1>Orders</h1>
+<p>Order 1: <span id="m1">gasket</span> set.</p>
+<p>Order 2: screen, <span id="m2">Gasket</span> kit.</p>
+<p>Order 3: battery and <span id="m3">gasket</span>.</p>
+<input id="f">
+<script>
+document.addEventListener('selectionchange', () => {
+  const s = getSelection();
+  const node = s.anchorNode;
+  const el = node && (node.nodeType === 1 ? node : node.parentElement);
+  report('selection', { at: (el && el.id) || '', text: s.toString() });
+});
+addEventListener('keydown', (e) => report('key', { key: e.key }));
+report('load');
+</script>"""
+
+
+class FindInPage(ProgramTest):
+
+    def selected(self):
+        reports = self.sb.probes(ev="selection")
+        return reports[-1]["at"] if reports else None
+
+    def wait_selected(self, at):
+        wait_until(f"the match in #{at} selected", lambda: self.selected() == at)
+        self.assertEqual(self.sb.probes(ev="selection")[-1]["text"].lower(), "gasket")
+
+    def test_f3_steps_through_the_three_matches_and_shift_f3_goes_back(self):
+        self.sb.page("store.test", "/workspace", FIND_PAGE)
+        p, wid = self.started()
+        self.sb.x.key(wid, "ctrl+shift+f")
+        self.sb.x.type("gasket", delay_ms=40)
+        self.wait_selected("m1")
+        self.sb.x.press("F3")
+        self.wait_selected("m2")
+        self.sb.x.press("Return")   # Enter in the field: the next one too
+        self.wait_selected("m3")
+        self.sb.x.press("F3")       # three hits: round to the first again
+        self.wait_selected("m1")
+        self.sb.x.press("shift+F3")
+        self.wait_selected("m3")
+        self.sb.x.press("shift+Return")
+        self.wait_selected("m2")
+        # The page never saw the keys typed into the find bar, only the modifiers held for the
+        # shortcut that opened it.
+        self.assertLessEqual({k["key"] for k in self.sb.probes(ev="key")}, {"Control", "Shift"})
+
+        # Escape closes the bar; the keys reach the page again.
+        self.sb.x.press("Escape")
+        self.sb.x.press("x")
+        self.sb.wait_probe("a key in the page", ev="key", key="x")
+
+    def test_f3_alone_opens_the_bar_and_ctrl_f_stays_the_catalog_search(self):
+        self.sb.page("store.test", "/workspace", FIND_PAGE)
+        p, wid = self.started()
+        self.sb.x.key(wid, "F3")
+        self.sb.x.type("gasket", delay_ms=40)
+        self.wait_selected("m1")
+        self.sb.x.key(wid, "ctrl+f")
+        self.sb.wait_probe("the catalog search", ev="load", path="/search")
+
+
+class Mnemonics(ProgramTest):
+
+    def test_alt_and_a_letter_open_a_menu_and_a_letter_chooses_its_item(self):
+        p, wid = self.started()
+        self.sb.x.key(wid, "alt+f")
+        wait_until("the File menu", lambda: popups(self.sb, p.pid))
+        self.sb.x.press("r")   # Reload
+        wait_until("the workspace reloaded",
+                   lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
+        wait_until("the menu closed", lambda: not popups(self.sb, p.pid))
+
+        self.sb.x.key(wid, "alt+g")
+        wait_until("the Go menu", lambda: popups(self.sb, p.pid))
+        self.sb.x.press("c")   # Cart
+        self.sb.wait_probe("the cart", ev="load", path="/cart")
+
+
+if __name__ == "__main__":
+    unittest.main()
