@@ -19,6 +19,10 @@ HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"   # Debian's, which has python3-gi
 HOSTS = ("store.test", "sub.store.test", "other.test")
 SCREEN = (1920, 1080)
+# The tests' folders live in memory where the machine has a memory file system: the program's
+# durable writes (fsync) then never wait for a disk that other work keeps busy, which on ext4
+# can hold one small file's fsync up behind everything else being written.
+MEMORY_DIR = "/dev/shm" if os.access("/dev/shm", os.W_OK | os.X_OK) else None
 
 
 def _die_with_parent():
@@ -142,7 +146,7 @@ class Sandbox:
     def _start(self):
         if self.namespace and os.geteuid() != 0:
             raise RuntimeError("the private network and mount namespace needs root")
-        self.root = Path(tempfile.mkdtemp(prefix="velmora-prog-"))
+        self.root = Path(tempfile.mkdtemp(prefix="velmora-prog-", dir=MEMORY_DIR))
         for d in ("home", "data", "config", "cache", "runtime", "logs", "pages"):
             (self.root / d).mkdir()
         os.chmod(self.root / "runtime", 0o700)
