@@ -75,6 +75,18 @@ class SecondStart(ProgramTest):
         self.assertEqual(len(self.sb.probes(ev="load")), loads_before)
         self.assertEqual(self.documents(), documents_before)
 
+    def test_second_start_hands_over_before_reading_any_file(self):
+        first, wid = self.started()
+        # Where the second start would set up its data directory, a file is in the way: a start
+        # that read its files would end with the setup failure.
+        elsewhere = self.sb.root / "elsewhere"
+        elsewhere.mkdir()
+        (elsewhere / "tech.velmora.desktop").write_text("not a directory")
+        second = self.program(XDG_DATA_HOME=str(elsewhere))
+        self.assertEqual(second.wait_exit(), 0)
+        self.assertNotIn("Failed to setup app", second.stderr())
+        self.assertTrue(first.running())
+
     def test_second_start_raises_a_window_that_is_behind_another(self):
         first, wid = self.started()
         self.sb.spawn(["xmessage", "-title", "other window", "-geometry", "+0+0",
@@ -165,6 +177,12 @@ class SetupFailure(ProgramTest):
         self.assertIsNone(self.sb.x.find_window("Velmora"))
         self.assertEqual(self.sb.requests(), [])
         self.assertEqual(blocker.read_text(), "not a directory")
+
+    def test_without_a_display_the_program_ends_with_its_message_before_any_file(self):
+        prog = self.program(DISPLAY=":4711")   # no X server answers there
+        self.assertEqual(prog.wait_exit(), 1)
+        self.assertRegex(prog.stderr(), r"(?m)^Velmora desktop app: cannot open the display$")
+        self.assertFalse((self.sb.root / "data" / "tech.velmora.desktop").exists())
 
 
 FRAMES = """<!doctype html><meta charset="utf-8"><title>frames</title>
