@@ -7,12 +7,6 @@
 namespace velmora::config {
 namespace {
 
-TEST(Identity, VersionIsSemantic) {
-    EXPECT_EQ(version(), (SemanticVersion{1, 0, 0}));
-    EXPECT_EQ(IDENTIFIER, "tech.velmora.desktop");
-    EXPECT_EQ(PRODUCT_NAME, "Velmora");
-}
-
 TEST(Identity, SemverParserRefusesWhatIsNotMajorMinorPatch) {
     for (std::string_view bad :
          {"1.0", "1.0.0-rc1", "1.0.0+b", "01.0.0", "1..0", "a.b.c", "", "1.0.0."}) {

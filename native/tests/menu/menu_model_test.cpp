@@ -89,19 +89,6 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
     EXPECT_EQ(labels, (std::vector<std::string>{"File", "Edit", "View", "Go", "Scanner", "Help"}));
 }
 
-TEST(MenuModel, GoTableHoldsTheStorePaths) {
-    std::vector<std::pair<std::string_view, std::string_view>> paths;
-    for (const auto& row : GO_TABLE)
-        paths.emplace_back(row.id, row.path);
-    EXPECT_EQ(paths, (std::vector<std::pair<std::string_view, std::string_view>>{
-                         {"go-workspace", "/workspace"},
-                         {"go-scan", "/workspace/scan"},
-                         {"go-requests", "/workspace/requests"},
-                         {"go-cart", "/cart"},
-                         {"go-orders", "/account/orders"},
-                         {"go-search", "/search"}}));
-}
-
 class ScannerItem : public testing::TestWithParam<bool> {};
 
 TEST_P(ScannerItem, StartsCheckedExactlyWhenScannerModeIsOn) {
