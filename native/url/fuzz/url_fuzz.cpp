@@ -50,7 +50,7 @@ const Url& store_page() {
 }
 
 // The overrides the URL API and URL patterns use, then every other state, which must fail.
-constexpr State kStates[] = {
+constexpr State STATES[] = {
     State::SchemeStart,
     State::Host,
     State::Hostname,
@@ -73,7 +73,7 @@ constexpr State kStates[] = {
     State::FileHost,
     State::Path,
 };
-constexpr std::size_t kOverrides = 8;
+constexpr std::size_t OVERRIDES = 8;
 
 } // namespace
 
@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto url = parse(input, &store_page())) exercise(*url, input, true);
         break;
     case 2: {
-        const std::size_t pick = (data[0] / 4) % std::size(kStates);
-        const State state = kStates[pick];
+        const std::size_t pick = (data[0] / 4) % std::size(STATES);
+        const State state = STATES[pick];
         static const Url mail = *parse("mailto:sales@store.test?subject=x#top");
         Url url = state == State::OpaquePath ? mail : store_page();
         if (state == State::PathStart) url.path = std::vector<std::string>{};
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (state == State::Fragment) url.fragment = std::string();
         const std::string before = url.href();
         const auto status = basic_parse(input, url, state);
-        if (pick >= kOverrides)
+        if (pick >= OVERRIDES)
             check(!status && url.href() == before, "a state that is no override was run", input);
         exercise(url, input, false);
         break;

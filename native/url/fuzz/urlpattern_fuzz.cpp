@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr std::size_t max_pattern = 512;
-constexpr std::size_t max_input = 512;
+constexpr std::size_t PATTERN_LIMIT = 512;
+constexpr std::size_t INPUT_LIMIT = 512;
 
 std::string_view take_field(std::string_view& rest) {
     const auto nul = rest.find('\0');
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view pattern_text = take_field(rest);
     std::string_view input = take_field(rest);
     const std::string_view base_text = take_field(rest);
-    if (pattern_text.size() > max_pattern) return 0;
+    if (pattern_text.size() > PATTERN_LIMIT) return 0;
 
     const Options options{.ignore_case = (flags & 1) != 0};
     std::optional<std::string_view> base;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto pattern = UrlPattern::create(pattern_text, base, options);
     if (!pattern) return 0;
-    input = input.substr(0, max_input);
+    input = input.substr(0, INPUT_LIMIT);
 
     auto matched = pattern->test(input, base);
     auto executed = pattern->exec(input, base);

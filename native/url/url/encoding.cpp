@@ -39,7 +39,7 @@ constexpr std::array<std::uint8_t, 256> make_sets() {
 }
 
 constexpr std::array<std::uint8_t, 256> kSets = make_sets();
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 } // namespace
 
@@ -56,7 +56,7 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
 
 void append_encoded(std::string& out, unsigned char byte, EncodeSet set) {
     if (kSets[byte] & bit(set)) {
-        const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+        const char encoded[3] = {'%', HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xF]};
         out.append(encoded, 3);
     } else {
         out.push_back(static_cast<char>(byte));

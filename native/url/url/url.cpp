@@ -10,7 +10,7 @@
 namespace velmora::url {
 namespace {
 
-constexpr int kEof = -1;
+constexpr int EOF_CODE = -1;
 
 bool is_alpha(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -86,7 +86,7 @@ private:
     int at(std::ptrdiff_t i) const {
         return (i >= 0 && static_cast<std::size_t>(i) < input_.size())
                    ? static_cast<unsigned char>(input_[static_cast<std::size_t>(i)])
-                   : kEof;
+                   : EOF_CODE;
     }
     std::string_view remaining() const {
         return input_.substr(static_cast<std::size_t>(pointer_ + 1));
@@ -223,7 +223,7 @@ Status Parser::run() {
                 } else if (c == '#') {
                     url_.fragment = std::string();
                     state_ = State::Fragment;
-                } else if (c != kEof) {
+                } else if (c != EOF_CODE) {
                     url_.query.reset();
                     shorten_path(url_);
                     state_ = State::Path;
@@ -276,7 +276,8 @@ Status Parser::run() {
                     append_encoded(*target, static_cast<unsigned char>(b), EncodeSet::Userinfo);
                 }
                 buffer_.clear();
-            } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+            } else if (c == EOF_CODE || c == '/' || c == '?' || c == '#' ||
+                       (special() && c == '\\')) {
                 if (at_sign_seen_ && buffer_.empty()) return fail("credentials without a host");
                 pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
                 buffer_.clear();
@@ -299,7 +300,8 @@ Status Parser::run() {
                 url_.host = std::move(*host);
                 buffer_.clear();
                 state_ = State::Port;
-            } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+            } else if (c == EOF_CODE || c == '/' || c == '?' || c == '#' ||
+                       (special() && c == '\\')) {
                 --pointer_;
                 if (special() && buffer_.empty()) return fail("special URL without a host");
                 if (override_ && buffer_.empty() && (url_.includes_credentials() || url_.port))
@@ -320,8 +322,8 @@ Status Parser::run() {
         case State::Port:
             if (is_digit(c)) {
                 buffer_.push_back(static_cast<char>(c));
-            } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') ||
-                       override_) {
+            } else if (c == EOF_CODE || c == '/' || c == '?' || c == '#' ||
+                       (special() && c == '\\') || override_) {
                 if (!buffer_.empty()) {
                     unsigned long port = 0;
                     for (char d : buffer_) {
@@ -359,7 +361,7 @@ Status Parser::run() {
                 } else if (c == '#') {
                     url_.fragment = std::string();
                     state_ = State::Fragment;
-                } else if (c != kEof) {
+                } else if (c != EOF_CODE) {
                     url_.query.reset();
                     if (!starts_with_windows_drive_letter(from_pointer()))
                         shorten_path(url_);
@@ -393,7 +395,7 @@ Status Parser::run() {
             break;
 
         case State::FileHost:
-            if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+            if (c == EOF_CODE || c == '/' || c == '\\' || c == '?' || c == '#') {
                 --pointer_;
                 if (!override_ && is_windows_drive_letter(buffer_)) {
                     // The drive letter quirk: the buffer is kept and becomes the first segment.
@@ -428,7 +430,7 @@ Status Parser::run() {
             } else if (!override_ && c == '#') {
                 url_.fragment = std::string();
                 state_ = State::Fragment;
-            } else if (c != kEof) {
+            } else if (c != EOF_CODE) {
                 state_ = State::Path;
                 if (c != '/') --pointer_;
             } else if (override_ && !url_.host) {
@@ -437,7 +439,7 @@ Status Parser::run() {
             break;
 
         case State::Path:
-            if (c == kEof || c == '/' || (special() && c == '\\') ||
+            if (c == EOF_CODE || c == '/' || (special() && c == '\\') ||
                 (!override_ && (c == '?' || c == '#'))) {
                 const bool slash = c == '/' || (special() && c == '\\');
                 if (is_double_dot_segment(buffer_)) {
@@ -478,7 +480,7 @@ Status Parser::run() {
                     path.append("%20");
                 else
                     path.push_back(' ');
-            } else if (c != kEof) {
+            } else if (c != EOF_CODE) {
                 append_encoded(path, static_cast<unsigned char>(c), EncodeSet::C0Control);
             }
             break;
@@ -488,7 +490,7 @@ Status Parser::run() {
             if (!override_ && c == '#') {
                 url_.fragment = std::string();
                 state_ = State::Fragment;
-            } else if (c != kEof) {
+            } else if (c != EOF_CODE) {
                 if (!url_.query) url_.query = std::string();
                 append_encoded(*url_.query, static_cast<unsigned char>(c),
                                special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
@@ -496,7 +498,7 @@ Status Parser::run() {
             break;
 
         case State::Fragment:
-            if (c != kEof) {
+            if (c != EOF_CODE) {
                 if (!url_.fragment) url_.fragment = std::string();
                 append_encoded(*url_.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
             }

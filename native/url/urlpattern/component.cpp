@@ -43,7 +43,7 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
         }
     }
 
-    if (generated.source.size() > UrlPattern::max_regex_source)
+    if (generated.source.size() > UrlPattern::MAX_REGEX_SOURCE)
         return fail("pattern \"" + std::string(input) +
                     "\" is too long for the regular-expression engine");
     auto flags = std::regex::ECMAScript;
@@ -81,7 +81,7 @@ Result<std::optional<Captures>> Component::match(std::string_view input) const {
     case Matcher::Regex:
         break;
     }
-    if (input.size() > UrlPattern::max_regex_input)
+    if (input.size() > UrlPattern::MAX_REGEX_INPUT)
         return fail("URL component of " + std::to_string(input.size()) +
                     " bytes is too long to match against pattern \"" + pattern_ + "\"");
     std::match_results<std::string_view::const_iterator> m;

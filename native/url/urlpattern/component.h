@@ -22,7 +22,7 @@ using Captures = std::vector<std::optional<std::string>>;
 class Component {
 public:
     // Fails, among other reasons, when the regular expression is longer than
-    // UrlPattern::max_regex_source.
+    // UrlPattern::MAX_REGEX_SOURCE.
     static Result<Component> compile(std::string_view input, const EncodingCallback& encode,
                                      const ParseOptions& options);
 
@@ -31,7 +31,7 @@ public:
     bool has_regexp_groups() const { return has_regexp_groups_; }
 
     // nullopt when `input` does not match; an error when it is too long for the regex engine
-    // (UrlPattern::max_regex_input).
+    // (UrlPattern::MAX_REGEX_INPUT).
     Result<std::optional<Captures>> match(std::string_view input) const;
 
 private:

@@ -177,7 +177,7 @@ private:
         if (!regexp_or_wildcard)
             regexp = segment_wildcard_;
         else if (regexp_or_wildcard->type == TokenType::Asterisk)
-            regexp = full_wildcard_regexp;
+            regexp = FULL_WILDCARD_REGEXP;
         else
             regexp = regexp_or_wildcard->value;
 
@@ -185,7 +185,7 @@ private:
         if (regexp == segment_wildcard_) {
             type = PartType::SegmentWildcard;
             regexp.clear();
-        } else if (regexp == full_wildcard_regexp) {
+        } else if (regexp == FULL_WILDCARD_REGEXP) {
             type = PartType::FullWildcard;
             regexp.clear();
         }
@@ -243,7 +243,7 @@ GeneratedRegexp generate_regexp(const std::vector<Part>& parts, const ParseOptio
         if (part.type == PartType::SegmentWildcard)
             value = segment;
         else if (part.type == PartType::FullWildcard)
-            value = full_wildcard_regexp;
+            value = FULL_WILDCARD_REGEXP;
         const bool single = part.modifier == Modifier::None || part.modifier == Modifier::Optional;
         if (part.prefix.empty() && part.suffix.empty()) {
             if (single)
@@ -313,7 +313,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const ParseO
                  previous->modifier != Modifier::None || needs_grouping || !part.prefix.empty()))
                 r += "*";
             else
-                append(r, {"(", full_wildcard_regexp, ")"});
+                append(r, {"(", FULL_WILDCARD_REGEXP, ")"});
         }
         if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&
             is_valid_name_code_point(decode_at(part.suffix, 0).value, false))

@@ -53,7 +53,7 @@ GeneratedRegexp generate_regexp(const std::vector<Part>& parts, const ParseOptio
 std::string generate_pattern_string(const std::vector<Part>& parts, const ParseOptions& options);
 
 std::string segment_wildcard_regexp(const ParseOptions& options);
-inline constexpr std::string_view full_wildcard_regexp = ".*";
+inline constexpr std::string_view FULL_WILDCARD_REGEXP = ".*";
 
 std::string escape_regexp_string(std::string_view input);
 std::string escape_pattern_string(std::string_view input);

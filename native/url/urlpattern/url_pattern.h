@@ -8,8 +8,8 @@
 // Limits of this implementation: regular-expression groups are run by the standard library's
 // ECMAScript grammar, which has no Unicode ('u'/'v') mode, no named groups, no lookbehind and no
 // \p{...}. To bound the engine's work and recursion, a component whose regular expression is
-// longer than `max_regex_source` bytes is refused when the pattern is created, and a component
-// input longer than `max_regex_input` bytes that must go through the engine makes test() and
+// longer than `MAX_REGEX_SOURCE` bytes is refused when the pattern is created, and a component
+// input longer than `MAX_REGEX_INPUT` bytes that must go through the engine makes test() and
 // exec() fail. Fixed text, and fixed text followed by one "*" (as in "https://store.example/*"),
 // are compared directly and have no such limits.
 
@@ -81,8 +81,8 @@ struct MatchResult {
 class UrlPattern {
 public:
     // Limits of the regular-expression engine, per component (see above).
-    static constexpr std::size_t max_regex_source = 1024;
-    static constexpr std::size_t max_regex_input = 1024 * 1024;
+    static constexpr std::size_t MAX_REGEX_SOURCE = 1024;
+    static constexpr std::size_t MAX_REGEX_INPUT = 1024 * 1024;
 
     // The constructor-string form, with optional base URL.
     static Result<UrlPattern> create(std::string_view pattern,

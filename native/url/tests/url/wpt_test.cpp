@@ -48,7 +48,7 @@ struct UnicodeGap {
     char32_t first, last;
     std::string_view reason;
 };
-constexpr UnicodeGap kUnicodeGaps[] = {
+constexpr UnicodeGap UNICODE_GAPS[] = {
     {0x04C0, 0x04C0, "U+04C0 palochka maps to U+04CF since Unicode 16 (disallowed before)"},
     {0x10A0, 0x10C5,
      "Georgian capital letters map to lower case since Unicode 16 (disallowed before)"},
@@ -90,7 +90,7 @@ std::vector<char32_t> code_points(std::string_view utf8) {
 const UnicodeGap* unicode_gap(std::string_view input, bool expects_host) {
     if (!expects_host) return nullptr;
     for (char32_t cp : code_points(input))
-        for (const auto& gap : kUnicodeGaps)
+        for (const auto& gap : UNICODE_GAPS)
             if (cp >= gap.first && cp <= gap.last) return &gap;
     return nullptr;
 }
@@ -148,14 +148,14 @@ struct SetterGap {
     std::size_t index;
     std::string_view reason;
 };
-constexpr SetterGap kSetterGaps[] = {
+constexpr SetterGap SETTER_GAPS[] = {
     {"pathname", 10,
      "this copy of the data predates \"^\" joining the path percent-encode set; "
      "urltestdata.json expects %5E in a path, as the parser writes it"},
 };
 
 const SetterGap* setter_gap(const SetterCase& c) {
-    for (const auto& gap : kSetterGaps)
+    for (const auto& gap : SETTER_GAPS)
         if (gap.attribute == c.attribute && gap.index == c.index) return &gap;
     return nullptr;
 }

@@ -70,7 +70,7 @@ TEST(UrlPatternLongUrl, MatchesAMegabytePathAndQueryWithoutTheRegexEngine) {
 TEST(UrlPatternRegexLimit, ATooLongComponentIsAnErrorNotACrash) {
     auto pattern = UrlPattern::create("https://store.test/:section/:item");
     ASSERT_TRUE(pattern) << pattern.error();
-    const std::string item(UrlPattern::max_regex_input, 'i');
+    const std::string item(UrlPattern::MAX_REGEX_INPUT, 'i');
     auto too_long = pattern->test("https://store.test/a/" + item);
     EXPECT_FALSE(too_long);
     auto fits = pattern->exec("https://store.test/a/" + item.substr(0, item.size() - 8));
@@ -80,7 +80,7 @@ TEST(UrlPatternRegexLimit, ATooLongComponentIsAnErrorNotACrash) {
 }
 
 TEST(UrlPatternRegexLimit, ATooLongRegularExpressionIsRefusedAtCreation) {
-    const std::string group = "(" + std::string(UrlPattern::max_regex_source, 'a') + ")";
+    const std::string group = "(" + std::string(UrlPattern::MAX_REGEX_SOURCE, 'a') + ")";
     EXPECT_FALSE(UrlPattern::create("https://store.test/" + group));
     // Long fixed text needs no regular expression and is accepted.
     const std::string path = "/" + std::string(1 << 20, 'a');

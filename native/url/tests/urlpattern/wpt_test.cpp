@@ -25,24 +25,24 @@ struct Unsupported {
     std::string_view reason;
 };
 
-constexpr std::string_view identity_escape = "Unicode mode rejects identity escapes of letters; "
+constexpr std::string_view IDENTITY_ESCAPE = "Unicode mode rejects identity escapes of letters; "
                                              "std::regex's ECMAScript grammar accepts them";
-constexpr std::string_view class_sets =
+constexpr std::string_view CLASS_SETS =
     "class set operations need the 'v' flag, which std::regex lacks";
-constexpr std::string_view named_groups = "std::regex has no named groups";
+constexpr std::string_view NAMED_GROUPS = "std::regex has no named groups";
 
-constexpr std::array unsupported{
-    Unsupported{R"p([{"pathname":"/(\\m)"}])p", "", identity_escape},
-    Unsupported{R"p(["(\\H):"])p", "", identity_escape},
-    Unsupported{R"p([{"pathname":"/([[a-z]--a])"}])p", R"p([{"pathname":"/z"}])p", class_sets},
-    Unsupported{R"p([{"pathname":"/([\\d&&[0-1]])"}])p", R"p([{"pathname":"/0"}])p", class_sets},
-    Unsupported{R"p([{"pathname":"/:foo((?<x>a))"}])p", R"p([{"pathname":"/a"}])p", named_groups},
+constexpr std::array UNSUPPORTED{
+    Unsupported{R"p([{"pathname":"/(\\m)"}])p", "", IDENTITY_ESCAPE},
+    Unsupported{R"p(["(\\H):"])p", "", IDENTITY_ESCAPE},
+    Unsupported{R"p([{"pathname":"/([[a-z]--a])"}])p", R"p([{"pathname":"/z"}])p", CLASS_SETS},
+    Unsupported{R"p([{"pathname":"/([\\d&&[0-1]])"}])p", R"p([{"pathname":"/0"}])p", CLASS_SETS},
+    Unsupported{R"p([{"pathname":"/:foo((?<x>a))"}])p", R"p([{"pathname":"/a"}])p", NAMED_GROUPS},
     Unsupported{R"p([{"pathname":"/foo/(bar(?<x>baz))"}])p", R"p([{"pathname":"/foo/barbaz"}])p",
-                named_groups},
+                NAMED_GROUPS},
 };
 
 const Unsupported* find_unsupported(const WptCase& c) {
-    for (const Unsupported& u : unsupported)
+    for (const Unsupported& u : UNSUPPORTED)
         if (u.pattern == c.pattern_json && u.inputs == c.inputs_json) return &u;
     return nullptr;
 }
