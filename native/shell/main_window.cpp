@@ -35,16 +35,6 @@ void set_icon(GtkWindow* window) {
     g_object_unref(loader);
 }
 
-// The bridge script runs at the start of every top-level document, after the channel's.
-void add_bridge_script(WebKitUserContentManager* content) {
-    const std::string text(config::BRIDGE_SCRIPT);
-    WebKitUserScript* script =
-        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-}
-
 } // namespace
 
 MainWindow::MainWindow(Options options) : options_(std::move(options)) {}
@@ -80,7 +70,8 @@ Status MainWindow::build() {
         g_object_unref(context);
         return connected;
     }
-    add_bridge_script(content);
+    // The bridge script runs after the channel's entry point.
+    add_document_start_script(content, config::BRIDGE_SCRIPT);
 
     WebKitSettings* settings = webkit_settings_new();
     // So that window.open() without a user gesture reaches the new-window decision too.

@@ -11,19 +11,6 @@ namespace {
 constexpr const char* CHANNEL_WORLD = "velmora-shell";
 constexpr const char* CHANNEL_HANDLER = "velmora";
 
-void add_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
-    const std::string text(source);
-    WebKitUserScript* script =
-        world
-            ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
-            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-}
-
 // A string member of the call object; `ok` turns false when it is missing or no string.
 std::string string_property(JSCValue* object, const char* name, bool& ok) {
     std::string text;
@@ -80,6 +67,20 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
 
 } // namespace
 
+void add_document_start_script(WebKitUserContentManager* content, std::string_view source,
+                               const char* world) {
+    const std::string text(source);
+    WebKitUserScript* script =
+        world
+            ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
 Status connect_page_channel(WebKitUserContentManager* content, App& app) {
     g_signal_connect(
         content, (std::string("script-message-with-reply-received::") + CHANNEL_HANDLER).c_str(),
@@ -87,8 +88,8 @@ Status connect_page_channel(WebKitUserContentManager* content, App& app) {
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
             content, CHANNEL_HANDLER, CHANNEL_WORLD))
         return fail("the page-command channel could not be registered");
-    add_script(content, config::PRIVATE_WORLD_SCRIPT, CHANNEL_WORLD);
-    add_script(content, config::ENTRY_POINT_SCRIPT, nullptr);
+    add_document_start_script(content, config::PRIVATE_WORLD_SCRIPT, CHANNEL_WORLD);
+    add_document_start_script(content, config::ENTRY_POINT_SCRIPT, nullptr);
     return {};
 }
 

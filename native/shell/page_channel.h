@@ -8,7 +8,14 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 namespace velmora::shell {
+
+// Adds a script that runs at the start of every top-level document: in the page's own world,
+// or in the named script world.
+void add_document_start_script(WebKitUserContentManager* content, std::string_view source,
+                               const char* world = nullptr);
 
 // Registers the handler and the two channel scripts on the web view's content manager, before
 // any page loads. `app` outlives the content manager.
