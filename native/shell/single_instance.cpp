@@ -74,7 +74,7 @@ void SingleInstance::listen(std::function<void()> on_handover) {
 }
 
 gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
-                                     gpointer self) {
+                                     gpointer self) noexcept {
     auto* instance = static_cast<SingleInstance*>(self);
     if (same_user(connection) && instance->on_handover_) instance->on_handover_();
     return TRUE;

@@ -30,7 +30,8 @@ public:
 
 private:
     SingleInstance() = default;
-    static gboolean on_incoming(GSocketService*, GSocketConnection*, GObject*, gpointer self);
+    static gboolean on_incoming(GSocketService*, GSocketConnection*, GObject*,
+                                gpointer self) noexcept;
 
     std::string socket_path_;
     int lock_fd_ = -1;

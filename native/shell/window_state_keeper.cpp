@@ -80,14 +80,14 @@ void WindowStateKeeper::changed() {
     timer_ = g_timeout_add(SAVE_DELAY_MS, on_save_timer, this);
 }
 
-gboolean WindowStateKeeper::on_save_timer(gpointer self) {
+gboolean WindowStateKeeper::on_save_timer(gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     keeper->timer_ = 0;
     keeper->save();
     return G_SOURCE_REMOVE;
 }
 
-gboolean WindowStateKeeper::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+gboolean WindowStateKeeper::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     if (!keeper->closing_ && keeper->in_normal_state()) {
         int x = 0, y = 0;
@@ -98,7 +98,8 @@ gboolean WindowStateKeeper::on_configure(GtkWidget*, GdkEventConfigure*, gpointe
     return FALSE;
 }
 
-void WindowStateKeeper::on_content_allocated(GtkWidget*, GdkRectangle* allocation, gpointer self) {
+void WindowStateKeeper::on_content_allocated(GtkWidget*, GdkRectangle* allocation,
+                                             gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     if (keeper->closing_ || !keeper->in_normal_state()) return;
     if (allocation->width <= 1 || allocation->height <= 1) return; // not laid out yet
@@ -107,7 +108,8 @@ void WindowStateKeeper::on_content_allocated(GtkWidget*, GdkRectangle* allocatio
     keeper->changed();
 }
 
-gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* event,
+                                            gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     if (keeper->closing_) return FALSE;
     keeper->current_.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
@@ -116,7 +118,7 @@ gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* eve
     return FALSE;
 }
 
-void WindowStateKeeper::on_notify(GObject*, GParamSpec*, gpointer self) {
+void WindowStateKeeper::on_notify(GObject*, GParamSpec*, gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     if (keeper->closing_) return;
     keeper->current_.decorated = gtk_window_get_decorated(keeper->window_);
@@ -125,14 +127,14 @@ void WindowStateKeeper::on_notify(GObject*, GParamSpec*, gpointer self) {
     keeper->changed();
 }
 
-gboolean WindowStateKeeper::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+gboolean WindowStateKeeper::on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     keeper->save();
     keeper->closing_ = true;
     return FALSE;
 }
 
-void WindowStateKeeper::on_destroy(GtkWidget*, gpointer self) {
+void WindowStateKeeper::on_destroy(GtkWidget*, gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     keeper->closing_ = true;
     keeper->save();

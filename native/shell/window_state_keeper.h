@@ -28,13 +28,13 @@ public:
     void save();
 
 private:
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
-    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
-    static void on_content_allocated(GtkWidget*, GdkRectangle* allocation, gpointer self);
-    static void on_notify(GObject*, GParamSpec*, gpointer self);
-    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-    static void on_destroy(GtkWidget*, gpointer self);
-    static gboolean on_save_timer(gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept;
+    static void on_content_allocated(GtkWidget*, GdkRectangle* allocation, gpointer self) noexcept;
+    static void on_notify(GObject*, GParamSpec*, gpointer self) noexcept;
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+    static void on_destroy(GtkWidget*, gpointer self) noexcept;
+    static gboolean on_save_timer(gpointer self) noexcept;
 
     bool in_normal_state() const;
     void changed();
