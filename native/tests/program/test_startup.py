@@ -40,6 +40,11 @@ class FirstStart(ProgramTest):
         self.assertFalse((p.data_dir() / "settings.json").exists())
         self.assertFalse((p.data_dir() / "saved.json").exists())
 
+    def test_the_window_carries_the_programs_icon(self):
+        p, wid = self.started()
+        icon = self.sb.x.props(wid).get("_NET_WM_ICON(CARDINAL)", "")
+        self.assertIn("128 x 128", icon)
+
     def test_window_cannot_be_made_smaller_than_900_by_600(self):
         p, wid = self.started()
         self.sb.x.resize(wid, 400, 300)
