@@ -23,6 +23,8 @@ Application::~Application() {
 Status Application::run(App& app) {
     app_ = &app;
     g_set_prgname(std::string(config::IDENTIFIER).c_str());
+    // The name people see, and the accessible name of the application.
+    g_set_application_name(std::string(config::PRODUCT_NAME).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     const std::string identifier(config::IDENTIFIER);
@@ -52,8 +54,10 @@ Status Application::run(App& app) {
 }
 
 void Application::on_startup(GApplication*, gpointer self) noexcept {
-    start_notifications();
-    static_cast<Application*>(self)->app_->start();
+    auto* application = static_cast<Application*>(self);
+    // A click on a notice brings the window back as a second start does.
+    start_notifications([application] { application->app_->second_start(); });
+    application->app_->start();
 }
 
 void Application::on_activate(GApplication*, gpointer self) noexcept {

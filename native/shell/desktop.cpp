@@ -19,20 +19,36 @@ bool has_nul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
 }
 
-// Whether the notification server reads markup in bodies. Only then are the store's texts
-// escaped; a server without it shows the body as it stands, escapes and all.
-bool server_reads_body_markup() {
+// Whether the notification server has this capability: "body-markup" (only then are the
+// store's texts escaped; a server without it shows the body as it stands, escapes and all), or
+// "actions".
+bool server_can(const char* capability) {
     GList* caps = notify_get_server_caps();
-    bool markup = false;
+    bool can = false;
     for (GList* c = caps; c; c = c->next)
-        markup = markup || g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0;
+        can = can || g_strcmp0(static_cast<const char*>(c->data), capability) == 0;
     g_list_free_full(caps, g_free);
-    return markup;
+    return can;
+}
+
+std::function<void()>& click_handler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void on_default_action(NotifyNotification*, char*, gpointer) noexcept {
+    if (click_handler()) click_handler()();
+}
+
+// The shown notification's last reference, dropped when the server closes it.
+void on_closed(NotifyNotification* note, gpointer) noexcept {
+    g_object_unref(note);
 }
 
 } // namespace
 
-void start_notifications() {
+void start_notifications(std::function<void()> on_click) {
+    click_handler() = std::move(on_click);
     if (!notify_is_initted()) notify_init(std::string(config::PRODUCT_NAME).c_str());
 }
 
@@ -40,16 +56,25 @@ Status show_notification(std::string_view title, std::string_view body) {
     if (!notify_is_initted()) return fail("notifications are not available");
     const std::string summary(title);
     std::string text(body);
-    if (server_reads_body_markup()) {
+    if (server_can("body-markup")) {
         std::unique_ptr<char, GFreeDeleter> escaped(
             g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
         text = escaped.get();
     }
-    NotifyNotification* note = notify_notification_new(summary.c_str(), text.c_str(), nullptr);
+    const std::string icon(config::IDENTIFIER); // the installed icon's and desktop entry's name
+    NotifyNotification* note = notify_notification_new(summary.c_str(), text.c_str(), icon.c_str());
+    notify_notification_set_hint_string(note, "desktop-entry", icon.c_str());
+    // A server without actions gets the notification as before.
+    if (server_can("actions"))
+        notify_notification_add_action(note, "default", "Open", on_default_action, nullptr,
+                                       nullptr);
     GError* error = nullptr;
     const bool shown = notify_notification_show(note, &error);
+    if (shown) {
+        g_signal_connect(note, "closed", G_CALLBACK(on_closed), nullptr);
+        return {};
+    }
     g_object_unref(note);
-    if (shown) return {};
     std::string message = error ? error->message : "the notification was not shown";
     if (error) g_error_free(error);
     return fail(std::move(message));

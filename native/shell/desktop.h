@@ -3,14 +3,18 @@
 
 #include "base/result.h"
 
+#include <functional>
 #include <string_view>
 
 namespace velmora::shell {
 
 // Connects the program to the notification service; later shows fail with a text until it did.
-void start_notifications();
-// Shows a desktop notification. Both texts are plain text: the body, which servers may read as
-// markup, is escaped. The error is the service's own text.
+// A click on a notification (its default action, where the server has actions) runs
+// on_click.
+void start_notifications(std::function<void()> on_click);
+// Shows a desktop notification with the program's icon. Both texts are plain text: the body,
+// which servers may read as markup, is escaped. The error is the service's own text. The
+// notification is kept until the server closes it, so that its action can arrive.
 Status show_notification(std::string_view title, std::string_view body);
 
 // Opens the URL's complete text with the user's default handler for its scheme, through GIO:

@@ -154,8 +154,33 @@ class Notifications(ProgramTest):
         self.assertEqual(seen[0]["summary"], "Shipped" + "a" * 113)
         self.assertEqual(seen[0]["body"], "line oneline two " + "😀" * 283)
         self.assertEqual((seen[1]["summary"], seen[1]["body"]), ("", ""))
-        # Only the two texts are given: no icon and no actions.
-        self.assertEqual([(n["icon"], n["actions"]) for n in seen], [("", [])] * 2)
+        # The program's icon and desktop entry, and no action for a server without actions.
+        self.assertEqual([(n["icon"], n["desktop_entry"], n["actions"]) for n in seen],
+                         [("tech.velmora.desktop", "tech.velmora.desktop", [])] * 2)
+
+
+class NoticeClick(ProgramTest):
+    notifications = ["body", "actions"]
+
+    def test_a_click_on_a_notice_brings_the_minimised_window_back_unreloaded(self):
+        self.sb.page("store.test", "/workspace", command_page([("notify", ARGS["notify"])]))
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the page's calls", ev="commands-done")
+        (seen,) = wait_until("the notification", self.sb.notifications_seen)
+        self.assertEqual(seen["actions"][::2], ["default"], "one action: the click")
+        self.assertEqual(seen["icon"], "tech.velmora.desktop")
+
+        self.sb.x.minimize(wid)
+        wait_until("the window to be minimised", lambda: self.sb.x.wm_state(wid) == "Iconic")
+        loads, documents = len(self.sb.probes(ev="load")), self.documents()
+        self.sb.click_notification()
+        wait_until("the window to come back", lambda: self.sb.x.wm_state(wid) == "Normal")
+        wait_until("the window to have the focus", lambda: self.sb.x.active_window() == wid)
+        self.settle()   # a reload or navigation would show up by now
+        self.assertEqual(len(self.sb.probes(ev="load")), loads)
+        self.assertEqual(self.documents(), documents)
+        self.assertTrue(p.running())
 
 
 MARKUP_BODY = 'Parts & <b>tools</b> <a href="https://other.test/">here</a>'

@@ -70,7 +70,8 @@ def main():
     if display is None:
         print("run: no display (DISPLAY and WAYLAND_DISPLAY are unset); starting Velmora on a "
               "virtual display (Xvfb) instead")
-    sb = Sandbox(host_display=display, namespace=args.demo, window_manager=True)
+    sb = Sandbox(host_display=display, namespace=args.demo, window_manager=True,
+                 accessibility=True)
     with sb:
         sb.x = X(sb)
         if args.demo:

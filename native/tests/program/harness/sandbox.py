@@ -111,11 +111,14 @@ class Sandbox:
     """One namespace with its services. Use as a context manager, or start()/close()."""
 
     def __init__(self, window_manager=True, notifications=True, host_display=None,
-                 namespace=True):
+                 namespace=True, accessibility=False):
         """host_display: environment variables of a display to use instead of a virtual one
         (DISPLAY and XAUTHORITY, or WAYLAND_DISPLAY as an absolute path), for a person
-        watching. namespace=False: no private network (and no test store), for a plain run."""
+        watching. namespace=False: no private network (and no test store), for a plain run.
+        accessibility: leave the accessibility bridge to the desktop, as a person's run does;
+        the program tests switch it off (NO_AT_BRIDGE)."""
         self.namespace = namespace
+        self.accessibility = accessibility
         self.window_manager = window_manager and not host_display
         self.notifications = notifications
         self.host_display = host_display or {}
@@ -342,9 +345,10 @@ class Sandbox:
             "XDG_CONFIG_HOME": str(self.root / "config"),
             "XDG_CACHE_HOME": str(self.root / "cache"),
             "XDG_RUNTIME_DIR": str(self.root / "runtime"),
-            "NO_AT_BRIDGE": "1",
             "GDK_BACKEND": "x11",
         }
+        if not self.accessibility:
+            env["NO_AT_BRIDGE"] = "1"
         if self.display:
             env["DISPLAY"] = self.display
         env.update(self.host_display)
@@ -455,7 +459,15 @@ class Sandbox:
     # -- recorders ---------------------------------------------------------------------------
 
     def notifications_seen(self):
-        return read_jsonl(self.notify_log)
+        return [n for n in read_jsonl(self.notify_log) if "invoked" not in n]
+
+    def click_notification(self):
+        """Clicks the latest notification that has a default action (the recorder invokes
+        it); returns once the recorder has sent the action."""
+        clicks = len([n for n in read_jsonl(self.notify_log) if "invoked" in n])
+        self.notify_server.send_signal(signal.SIGUSR1)
+        wait_until("the recorder to send the click", lambda: len(
+            [n for n in read_jsonl(self.notify_log) if "invoked" in n]) > clicks)
 
     def urls_opened(self):
         return [entry["url"] for entry in read_jsonl(self.opened_log)]
