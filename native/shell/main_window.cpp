@@ -8,9 +8,12 @@
 #include "menu_bar.h"
 #include "navigation_hooks.h"
 #include "page_channel.h"
+#include "view/spelling_languages.h"
 #include "window_state_keeper.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora::shell {
 namespace {
@@ -33,6 +36,23 @@ void set_icon(GtkWindow* window) {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
+}
+
+// Spell-checking in editable fields, in the languages of the user's locale, with suggestions
+// in the context menu. The C locale names no language: no checking. A language without an
+// installed dictionary underlines nothing.
+void enable_spelling(WebKitWebContext* context) {
+    std::vector<std::string_view> names;
+    for (const char* const* name = g_get_language_names(); name && *name; ++name)
+        names.emplace_back(*name);
+    const auto languages = view::spelling_languages(names);
+    if (languages.empty()) return;
+    std::vector<const char*> list;
+    for (const auto& language : languages)
+        list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(context, list.data());
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 } // namespace
@@ -63,6 +83,7 @@ Status MainWindow::build() {
     g_object_unref(data);
     if (!context) return fail("the web context could not be created");
     register_local_scheme(context);
+    enable_spelling(context);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     if (auto connected = connect_page_channel(content, *options_.app); !connected) {
