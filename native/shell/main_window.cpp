@@ -9,6 +9,7 @@
 #include "navigation_hooks.h"
 #include "page_channel.h"
 #include "view/spelling_languages.h"
+#include "view/window_fit.h"
 #include "window_state_keeper.h"
 
 #include <string>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int INNER_WIDTH = 1280, INNER_HEIGHT = 840;
 constexpr int MIN_INNER_WIDTH = 900, MIN_INNER_HEIGHT = 600;
+// What the window manager's frame is taken to add before the window has one to measure.
+constexpr int FRAME_WIDTH = 16, FRAME_HEIGHT = 48;
 
 const std::string GONE = "the window \"main\" is gone";
 
@@ -53,6 +56,20 @@ void enable_spelling(WebKitWebContext* context) {
     list.push_back(nullptr);
     webkit_web_context_set_spell_checking_languages(context, list.data());
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+// The web view's first size and its minimum on the monitor the window opens on (the primary
+// one), in logical pixels: 1280 by 840 where the work area holds it, else as much as it does.
+view::WindowFit fit_to_monitor(int menu_height) {
+    const view::WindowFit wanted{{INNER_WIDTH, INNER_HEIGHT}, {MIN_INNER_WIDTH, MIN_INNER_HEIGHT}};
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return wanted;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    return view::fit_window(wanted.size, wanted.minimum, {area.width, area.height},
+                            {FRAME_WIDTH, FRAME_HEIGHT + menu_height});
 }
 
 } // namespace
@@ -109,7 +126,6 @@ Status MainWindow::build() {
     connect_navigation_hooks(view_, *options_.platform);
     // Ctrl+wheel zooms, before the web view scrolls.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), MIN_INNER_WIDTH, MIN_INNER_HEIGHT);
     gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
@@ -138,7 +154,11 @@ Status MainWindow::build() {
     state_keeper_ =
         std::make_unique<WindowStateKeeper>(options_.state_file, std::string(config::MAIN_WINDOW),
                                             window_, GTK_WIDGET(view_), menu_height);
-    state_keeper_->restore_and_show(INNER_WIDTH, INNER_HEIGHT);
+    const view::WindowFit fit = fit_to_monitor(menu_height);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), fit.minimum.width, fit.minimum.height);
+    // A window without a saved place opens in the middle of the work area.
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    state_keeper_->restore_and_show(fit.size.width, fit.size.height);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     return {};
 }

@@ -45,6 +45,23 @@ class FirstStart(ProgramTest):
         icon = self.sb.x.props(wid).get("_NET_WM_ICON(CARDINAL)", "")
         self.assertIn("128 x 128", icon)
 
+    def test_at_a_scale_of_2_the_first_window_fits_the_screen_centred(self):
+        p = self.program(GDK_SCALE="2")
+        wid = p.window()
+        workspace = self.sb.wait_probe("the workspace", path="/workspace", top="true")
+        info = self.sb.x.info(wid)   # in the screen's pixels
+        extents = self.sb.x.props(wid).get("_NET_FRAME_EXTENTS(CARDINAL)", "0, 0, 0, 0")
+        left, right, top, bottom = (int(v) for v in extents.split(","))
+        frame = (info["x"] - left, info["y"] - top, info["x"] + info["width"] + right,
+                 info["y"] + info["height"] + bottom)
+        self.assertGreaterEqual(frame[0], 0)
+        self.assertGreaterEqual(frame[1], 0)
+        self.assertLessEqual(frame[2], 1920)
+        self.assertLessEqual(frame[3], 1080, "the whole window is on the screen")
+        # As wide as the screen lets it be at twice the size, and in its middle.
+        self.assertGreater(int(workspace["width"]), 900)
+        self.assertLessEqual(abs((frame[0] + frame[2]) - 1920), 4)
+
     def test_window_cannot_be_made_smaller_than_900_by_600(self):
         p, wid = self.started()
         self.sb.x.resize(wid, 400, 300)
