@@ -1,5 +1,7 @@
 #include "window_state_keeper.h"
 
+#include "storage/file.h"
+
 #include <vector>
 
 namespace velmora::shell {
@@ -20,12 +22,12 @@ std::vector<Rect> connected_monitors(GtkWindow* window) {
     return monitors;
 }
 
+// Read like every other file of the data directory: a FIFO or anything else that is no regular
+// file in its place reads as no saved state instead of blocking the window's creation.
 WindowStates read_states(const std::filesystem::path& file) {
-    gchar* text = nullptr;
-    gsize size = 0;
-    if (!g_file_get_contents(file.c_str(), &text, &size, nullptr)) return {};
-    auto states = window_states_from_json(std::string_view(text, size));
-    g_free(text);
+    const auto text = read_file(file);
+    if (!text) return {};
+    auto states = window_states_from_json(*text);
     return states ? std::move(*states) : WindowStates{};
 }
 
@@ -42,6 +44,10 @@ WindowStateKeeper::WindowStateKeeper(std::filesystem::path file, std::string lab
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(content_, "size-allocate", G_CALLBACK(on_content_allocated), this);
+    if (WEBKIT_IS_WEB_VIEW(content_)) {
+        g_signal_connect(content_, "enter-fullscreen", G_CALLBACK(on_page_full_screen), this);
+        g_signal_connect(content_, "leave-fullscreen", G_CALLBACK(on_page_full_screen_left), this);
+    }
 }
 
 WindowStateKeeper::~WindowStateKeeper() {
@@ -113,8 +119,21 @@ gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* eve
     auto* keeper = static_cast<WindowStateKeeper*>(self);
     if (keeper->closing_) return FALSE;
     keeper->current_.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
-    keeper->current_.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    // A page's full screen is the page's, not the window's: the next start must not come up
+    // in it. The full screen the window had before stays what is saved.
+    if (!keeper->page_full_screen_)
+        keeper->current_.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
     keeper->changed();
+    return FALSE;
+}
+
+gboolean WindowStateKeeper::on_page_full_screen(WebKitWebView*, gpointer self) noexcept {
+    static_cast<WindowStateKeeper*>(self)->page_full_screen_ = true;
+    return FALSE; // the web view goes on to make the window full screen
+}
+
+gboolean WindowStateKeeper::on_page_full_screen_left(WebKitWebView*, gpointer self) noexcept {
+    static_cast<WindowStateKeeper*>(self)->page_full_screen_ = false;
     return FALSE;
 }
 
@@ -149,12 +168,7 @@ void WindowStateKeeper::save() {
     states_.insert_or_assign(label_, current_);
     const std::string text = window_states_to_json(states_);
     if (text == last_written_) return;
-    // Written to a temporary sibling, flushed to disk, then renamed over the file.
-    if (g_file_set_contents_full(
-            file_.c_str(), text.data(), static_cast<gssize>(text.size()),
-            GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
-            0600, nullptr))
-        last_written_ = text;
+    if (replace_file(file_, text)) last_written_ = text;
 }
 
 } // namespace velmora::shell

@@ -1,11 +1,13 @@
 #pragma once
 // The window-state facility for one GtkWindow: restores the saved six aspects when the window
-// is created, and stores them in the data directory's window-state.json when they change and
-// when the window closes.
+// is created, and stores them in the data directory's window-state.json (durably, as every file
+// of the program) when they change and when the window closes. A page's full screen is never
+// stored.
 
 #include "app/window_state.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <filesystem>
 #include <string>
@@ -35,6 +37,8 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
     static void on_destroy(GtkWidget*, gpointer self) noexcept;
     static gboolean on_save_timer(gpointer self) noexcept;
+    static gboolean on_page_full_screen(WebKitWebView*, gpointer self) noexcept;
+    static gboolean on_page_full_screen_left(WebKitWebView*, gpointer self) noexcept;
 
     bool in_normal_state() const;
     void changed();
@@ -48,6 +52,7 @@ private:
     WindowState current_;
     std::string last_written_;
     bool closing_ = false;
+    bool page_full_screen_ = false; // the web view made the window full screen for a page
     guint timer_ = 0;
 };
 

@@ -8,11 +8,10 @@
 #include "menu/menu_actions.h"
 #include "menu/menu_model.h"
 #include "policy/access.h"
+#include "storage/data_dir.h"
 #include "storage/settings.h"
 #include "storage/zoom.h"
 #include "url/url.h"
-
-#include <system_error>
 
 namespace velmora {
 namespace {
@@ -45,17 +44,10 @@ void App::start() {
 Status App::set_up() {
     auto base = platform_.user_data_dir();
     if (!base) return fail(base.error());
-    auto data_dir = *base / config::IDENTIFIER;
+    auto data_dir = make_data_dir(*base);
+    if (!data_dir) return fail(data_dir.error());
 
-    std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
-    // create_directories reports no error for an existing directory, and an error for a file
-    // in the way; check the result anyway, a race could leave anything there.
-    if (ec) return fail("cannot create " + data_dir.string() + ": " + ec.message());
-    if (!std::filesystem::is_directory(data_dir, ec))
-        return fail("cannot create " + data_dir.string() + ": not a directory");
-
-    state_ = AppState{data_dir, load_settings(data_dir), load_zoom(data_dir)};
+    state_ = AppState{*data_dir, load_settings(*data_dir), load_zoom(*data_dir)};
     const config::Developer developer = config::read_developer();
     if (auto built = platform_.build_menu(menu::build_menu(developer, state_.settings.scanner));
         !built)

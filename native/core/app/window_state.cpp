@@ -103,6 +103,16 @@ bool position_on_monitors(Point position, int width, int height, std::span<const
 }
 
 WindowState state_to_restore(WindowState saved, std::span<const Rect> monitors) {
+    // No larger than the largest monitor: a window far taller than any screen comes up blank.
+    if (!monitors.empty()) {
+        int widest = 1, tallest = 1;
+        for (const Rect& monitor : monitors) {
+            widest = std::max(widest, monitor.width);
+            tallest = std::max(tallest, monitor.height);
+        }
+        saved.width = std::min(saved.width, widest);
+        saved.height = std::min(saved.height, tallest);
+    }
     if (saved.position &&
         !position_on_monitors(*saved.position, saved.width, saved.height, monitors))
         saved.position.reset();

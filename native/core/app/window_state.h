@@ -50,8 +50,8 @@ Result<WindowStates> window_states_from_json(std::string_view json);
 // only a sliver into a screen, or whose title bar is above it, cannot be reached.
 bool position_on_monitors(Point position, int width, int height, std::span<const Rect> monitors);
 
-// The state to apply at window creation: a saved position on no monitor is dropped, so the
-// window takes the system's default place.
+// The state to apply at window creation: the size is cut to the largest monitor's, and a saved
+// position on no monitor is dropped, so the window takes the system's default place.
 WindowState state_to_restore(WindowState saved, std::span<const Rect> monitors);
 
 } // namespace velmora

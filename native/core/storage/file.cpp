@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,7 +20,7 @@ std::unexpected<std::string> os_error(std::string_view what, const std::filesyst
     return fail(std::string(what) + " " + path.string() + ": " + std::strerror(error));
 }
 
-// A file descriptor closed when it goes out of scope (when close() was not called first).
+// A file descriptor closed when it goes out of scope.
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -30,12 +31,6 @@ public:
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // Closes now and reports close()'s own error (0 when it succeeded).
-    int close() {
-        const int r = ::close(fd_);
-        fd_ = -1;
-        return r == 0 ? 0 : errno;
-    }
 
 private:
     int fd_;
@@ -49,16 +44,8 @@ Fd open_retrying(const char* path, int flags, mode_t mode = 0) {
     return Fd(fd);
 }
 
-int fsync_retrying(int fd) {
-    int r;
-    do
-        r = ::fsync(fd);
-    while (r < 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
 // Writes every piece in order, in as few calls as the system allows.
-int write_all(int fd, std::span<const std::string_view> pieces) {
+int write_all(FileCalls& calls, int fd, std::span<const std::string_view> pieces) {
     std::vector<iovec> rest;
     rest.reserve(pieces.size());
     for (std::string_view piece : pieces)
@@ -66,7 +53,7 @@ int write_all(int fd, std::span<const std::string_view> pieces) {
     std::size_t first = 0;
     while (first < rest.size()) {
         const int count = static_cast<int>(std::min<std::size_t>(rest.size() - first, IOV_MAX));
-        ssize_t put = ::writev(fd, rest.data() + first, count);
+        ssize_t put = calls.writev(fd, rest.data() + first, count);
         if (put < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -81,6 +68,51 @@ int write_all(int fd, std::span<const std::string_view> pieces) {
     }
     return 0;
 }
+
+int fsync_retrying(FileCalls& calls, int fd) {
+    int r;
+    do
+        r = calls.fsync(fd);
+    while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+int open_with(FileCalls& calls, const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do
+        fd = calls.open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+class SystemFileCalls final : public FileCalls {
+public:
+    int open(const char* path, int flags, mode_t mode) override {
+        return ::open(path, flags, mode);
+    }
+    ssize_t writev(int fd, const iovec* pieces, int count) override {
+        return ::writev(fd, pieces, count);
+    }
+    int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+    int fsync(int fd) override { return ::fsync(fd); }
+    int close(int fd) override { return ::close(fd); }
+    int rename(const char* from, const char* to) override { return ::rename(from, to); }
+    int unlink(const char* path) override { return ::unlink(path); }
+};
+
+// A sibling name that no file is likely to have: the target's name, ".tmp-" and twelve random
+// letters. The exclusive create is what makes it safe; the randomness only makes a clash rare.
+std::filesystem::path temporary_name(const std::filesystem::path& target) {
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = target.filename().string() + ".tmp-";
+    for (int i = 0; i < 12; ++i)
+        name.push_back(LETTERS[random() % (sizeof LETTERS - 1)]);
+    return target.parent_path() / name;
+}
+
+// Tries a few fresh names: one that exists already is never opened, whatever it is.
+constexpr int NAME_ATTEMPTS = 16;
 
 } // namespace
 
@@ -119,26 +151,48 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t spa
     return text;
 }
 
-Status replace_file(const std::filesystem::path& target, std::span<const std::string_view> pieces) {
-    std::filesystem::path temporary = target;
-    temporary.replace_extension(".tmp");
+FileCalls& system_file_calls() {
+    static SystemFileCalls calls;
+    return calls;
+}
 
-    Fd fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!fd.valid()) return os_error("cannot write", temporary, errno);
-    if (const int error = write_all(fd.get(), pieces))
-        return os_error("cannot write", temporary, error);
-    if (const int error = fsync_retrying(fd.get()))
-        return os_error("cannot write", temporary, error);
-    if (const int error = fd.close()) return os_error("cannot write", temporary, error);
+Status replace_file(const std::filesystem::path& target, std::span<const std::string_view> pieces,
+                    FileCalls& calls) {
+    // Exclusive: never an existing file, FIFO or symbolic link planted at the name; not
+    // blocking, in case the system ever opens something that could block.
+    constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK;
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < NAME_ATTEMPTS; ++attempt) {
+        temporary = temporary_name(target);
+        fd = open_with(calls, temporary.c_str(), FLAGS, PRIVATE_FILE_MODE);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return os_error("cannot write", temporary, errno);
 
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return os_error("cannot rename", temporary, errno);
+    // Until the rename, a failure closes and removes the temporary file; `target` is untouched.
+    auto abandon = [&](int error, bool open) {
+        if (open) calls.close(fd);
+        calls.unlink(temporary.c_str());
+        return os_error("cannot write", temporary, error);
+    };
+    // The mode is exact whatever the umask took away.
+    if (calls.fchmod(fd, PRIVATE_FILE_MODE) != 0) return abandon(errno, true);
+    if (const int error = write_all(calls, fd, pieces)) return abandon(error, true);
+    if (const int error = fsync_retrying(calls, fd)) return abandon(error, true);
+    if (calls.close(fd) != 0) return abandon(errno, false);
+    if (calls.rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        calls.unlink(temporary.c_str());
+        return os_error("cannot rename", temporary, error);
+    }
 
     // The rename is only durable once the directory itself reaches the disk.
     const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
-    Fd dir_fd = open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (!dir_fd.valid()) return os_error("cannot sync", dir, errno);
-    const int error = fsync_retrying(dir_fd.get());
+    const int dir_fd = open_with(calls, dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir_fd < 0) return os_error("cannot sync", dir, errno);
+    const int error = fsync_retrying(calls, dir_fd);
+    calls.close(dir_fd);
     if (error != 0 && error != EINVAL)
         return os_error("cannot sync", dir, error); // EINVAL: no directory sync here
     return {};

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and durable whole-file replacement for the storage files.
+// Whole-file reads and durable whole-file replacement: how every file of the program is read
+// and written.
 
 #include "base/result.h"
 
@@ -9,20 +10,49 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+#include <sys/uio.h>
+
 namespace velmora {
 
-// The whole content of `path`. The string's capacity holds at least `spare` bytes beyond the
-// content, so a parser that wants padding can read it in place.
+// The whole content of `path`, which must be a regular file: the open never blocks, so a FIFO
+// or a device in its place is an error at once. The string's capacity holds at least `spare`
+// bytes beyond the content, so a parser that wants padding can read it in place.
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t spare = 0);
 
-// Replaces `target` with `bytes` through its sibling with the extension "tmp": writes that
-// file, forces it to the disk, renames it over `target`, then forces the directory entry to
-// the disk, so that after a crash `target` holds either its old or its new content in full.
-// A failed write leaves `target` untouched and skips the rename. The content is `pieces`
-// written one after the other, so that a caller need not join them first.
-Status replace_file(const std::filesystem::path& target, std::span<const std::string_view> pieces);
-inline Status replace_file(const std::filesystem::path& target, std::string_view bytes) {
-    return replace_file(target, std::span(&bytes, 1));
+// The system calls that a durable replacement makes, each as POSIX defines it (-1 and errno on
+// failure). The program uses the real ones; a test passes its own to see their order or to make
+// one of them fail.
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int open(const char* path, int flags, mode_t mode) = 0;
+    virtual ssize_t writev(int fd, const iovec* pieces, int count) = 0;
+    virtual int fchmod(int fd, mode_t mode) = 0;
+    virtual int fsync(int fd) = 0;
+    virtual int close(int fd) = 0;
+    virtual int rename(const char* from, const char* to) = 0;
+    virtual int unlink(const char* path) = 0;
+};
+
+// The operating system's calls.
+FileCalls& system_file_calls();
+
+// Replaces `target` with `bytes`, the one way every file of the program is written: a new
+// sibling under a name of its own ("<name>.tmp-" and random letters) is created exclusively
+// (never through a symbolic link, never blocking on a FIFO), made 0600 whatever the umask,
+// written, forced to the disk and renamed over `target`; then the directory entry is forced to
+// the disk. After a crash `target` holds its old or its new content in full. A failure before
+// the rename leaves `target` untouched and removes the sibling. The content is `pieces` written
+// one after the other, so that a caller need not join them first.
+Status replace_file(const std::filesystem::path& target, std::span<const std::string_view> pieces,
+                    FileCalls& calls = system_file_calls());
+inline Status replace_file(const std::filesystem::path& target, std::string_view bytes,
+                           FileCalls& calls = system_file_calls()) {
+    return replace_file(target, std::span(&bytes, 1), calls);
 }
+
+// The mode of every file replace_file writes.
+inline constexpr mode_t PRIVATE_FILE_MODE = 0600;
 
 } // namespace velmora

@@ -119,6 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"bottom_edge", {100, 1060}, 1280, 840, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A size no monitor can show (a file edited by hand, or written on a larger screen) is cut to
+// the largest monitor's width and height, each on its own; a size that fits is kept.
+struct SizeCase {
+    const char* name;
+    int width, height;
+    int want_width, want_height;
+};
+
+class SavedSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SavedSize, IsCutToTheLargestMonitor) {
+    const auto& c = GetParam();
+    const WindowState restored =
+        state_to_restore({c.width, c.height, Point{100, 50}, false, true, true, false}, MONITORS);
+    EXPECT_EQ(restored.width, c.want_width);
+    EXPECT_EQ(restored.height, c.want_height);
+    EXPECT_TRUE(restored.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedSize,
+                         testing::Values(SizeCase{"fits", 1280, 840, 1280, 840},
+                                         SizeCase{"as_large_as_a_monitor", 1920, 1080, 1920, 1080},
+                                         SizeCase{"too_tall", 1280, 32767, 1280, 1080},
+                                         SizeCase{"too_wide", 65536, 840, 1920, 840}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SavedPosition, NoMonitorsMeansNoPosition) {
     const WindowState saved{1280, 840, Point{0, 0}, true, true, true, false};
     const WindowState restored = state_to_restore(saved, {});

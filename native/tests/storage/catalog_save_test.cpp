@@ -10,6 +10,8 @@ namespace velmora {
 namespace {
 
 using support::error_of;
+using support::FileSizeLimit;
+using support::names_in;
 using support::product;
 using support::read_text;
 using support::TempDir;
@@ -56,7 +58,7 @@ TEST_P(MergeTest, PutsTheRetainedProductsFirst) {
     ASSERT_TRUE(save_products(dir.path(), c.offered, c.at));
     EXPECT_EQ(read_saved(dir.path()), c.expected);
     EXPECT_EQ(read_text(dir / "saved.json"), saved_json(c.expected)) << "written in compact form";
-    EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
 }
 
 Saved catalog(std::string at, std::vector<Product> items) {
@@ -169,7 +171,7 @@ TEST(SaveProducts, TwentyOneProductsFailBeforeAnythingIsRead) {
     EXPECT_EQ(save_products(dir.path(), offered, "T"),
               std::unexpected<std::string>("too many products"));
     EXPECT_EQ(read_text(dir / "saved.json"), before);
-    EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
 }
 
 TEST(SaveProducts, TwentyProductsAccepted) {
@@ -210,12 +212,16 @@ TEST(SaveProducts, FailedWriteNamesTheErrorAndLeavesTheCatalog) {
     TempDir dir;
     ASSERT_TRUE(save_products(dir.path(), products({"a"}), "T0"));
     const auto before = read_text(dir / "saved.json");
-    std::filesystem::create_directory(dir / "saved.tmp"); // the write cannot open it
-    const Status result = save_products(dir.path(), products({"b"}), "T1");
+    Status result;
+    {
+        FileSizeLimit full_disk(8); // the new content cannot be written
+        result = save_products(dir.path(), products({"b"}), "T1");
+    }
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find(std::strerror(EISDIR)), std::string::npos) << result.error();
-    EXPECT_NE(result.error().find("saved.tmp"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find(std::strerror(EFBIG)), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find("saved.json"), std::string::npos) << result.error();
     EXPECT_EQ(read_text(dir / "saved.json"), before);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
 }
 
 TEST(SaveProducts, MissingDataDirectoryFailsWithTheSystemsText) {
@@ -225,20 +231,20 @@ TEST(SaveProducts, MissingDataDirectoryFailsWithTheSystemsText) {
     EXPECT_NE(result.error().find(std::strerror(ENOENT)), std::string::npos) << result.error();
 }
 
-TEST(SaveProducts, FailedRenameLeavesTheNewContentInTheTemporaryFile) {
+TEST(SaveProducts, FailedRenameNamesTheErrorAndLeavesNoTemporaryFile) {
     TempDir dir;
     std::filesystem::create_directories(dir / "saved.json" / "occupied");
     const Status result = save_products(dir.path(), products({"a"}), "T");
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find("rename"), std::string::npos) << result.error();
-    EXPECT_EQ(read_text(dir / "saved.tmp"), saved_json(catalog("T", products({"a"}))));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "saved.json" / "occupied"));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
 
-    // Once the way is clear, the next save overwrites the leftover.
+    // Once the way is clear, the next save goes through.
     std::filesystem::remove_all(dir / "saved.json");
     ASSERT_TRUE(save_products(dir.path(), products({"b"}), "T2"));
     EXPECT_EQ(read_saved(dir.path()), catalog("T2", products({"b"})));
-    EXPECT_FALSE(std::filesystem::exists(dir / "saved.tmp"));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
 }
 
 } // namespace

@@ -2,12 +2,18 @@
 
 #include "storage_support.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
 
+using support::FileSizeLimit;
+using support::names_in;
 using support::read_text;
 using support::TempDir;
 using support::write_text;
@@ -29,7 +35,7 @@ TEST_P(ReplaceFileTest, WritesThePiecesInOrder) {
 
     ASSERT_TRUE(replace_file(dir / "data.json", views));
     EXPECT_EQ(read_text(dir / "data.json"), expected);
-    EXPECT_FALSE(std::filesystem::exists(dir / "data.tmp"));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data.json"});
 }
 
 std::vector<std::string> numbered_pieces(int count) {
@@ -50,14 +56,198 @@ INSTANTIATE_TEST_SUITE_P(
                                  {std::string(3 << 20, 'x'), ",", std::string(1 << 20, 'y')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReplaceFile, TemporaryNameReplacesTheExtension) {
+// The real calls, each recorded as "<call> <what>" (what: temporary, target or directory), and
+// one of them made to fail when asked.
+class RecordingCalls final : public FileCalls {
+public:
+    RecordingCalls(std::filesystem::path target, std::string failing = "", int error = EIO)
+        : target_(std::move(target)), failing_(std::move(failing)), error_(error) {}
+
+    std::vector<std::string> calls;
+    int temporary_flags = 0;
+    mode_t temporary_mode = 0;
+    int eexist_left = 0; // so many creates fail first as if the name were taken
+
+    int open(const char* path, int flags, mode_t mode) override {
+        const std::string what = name_of(path);
+        if (what == "temporary") {
+            temporary_flags = flags, temporary_mode = mode;
+            if (eexist_left > 0) {
+                --eexist_left;
+                calls.push_back("open taken");
+                errno = EEXIST;
+                return -1;
+            }
+        }
+        if (failed("open " + what)) return -1;
+        const int fd = ::open(path, flags, mode);
+        if (fd >= 0) fds_[fd] = what;
+        return fd;
+    }
+    ssize_t writev(int fd, const iovec* pieces, int count) override {
+        return failed("writev " + fds_[fd]) ? -1 : ::writev(fd, pieces, count);
+    }
+    int fchmod(int fd, mode_t mode) override {
+        return failed("fchmod " + fds_[fd]) ? -1 : ::fchmod(fd, mode);
+    }
+    int fsync(int fd) override { return failed("fsync " + fds_[fd]) ? -1 : ::fsync(fd); }
+    int close(int fd) override {
+        const bool fail = failed("close " + fds_[fd]);
+        ::close(fd); // a failed close still releases the descriptor
+        return fail ? -1 : 0;
+    }
+    int rename(const char* from, const char* to) override {
+        return failed("rename " + name_of(from) + " " + name_of(to)) ? -1 : ::rename(from, to);
+    }
+    int unlink(const char* path) override {
+        return failed("unlink " + name_of(path)) ? -1 : ::unlink(path);
+    }
+
+    std::ptrdiff_t position(const std::string& call) const {
+        const auto it = std::find(calls.begin(), calls.end(), call);
+        return it == calls.end() ? -1 : it - calls.begin();
+    }
+
+private:
+    std::string name_of(const std::filesystem::path& path) const {
+        if (path == target_) return "target";
+        if (path == target_.parent_path()) return "directory";
+        return path.parent_path() == target_.parent_path() ? "temporary" : path.string();
+    }
+    bool failed(std::string call) {
+        calls.push_back(call);
+        if (call != failing_) return false;
+        errno = error_;
+        return true;
+    }
+
+    std::filesystem::path target_;
+    std::string failing_;
+    int error_;
+    std::map<int, std::string> fds_;
+};
+
+// What makes the replacement durable: the content reaches the disk before the rename makes it
+// the file, and the directory reaches the disk after it. Either fsync missing fails here,
+// although no test short of a power cut could see it in the files.
+TEST(ReplaceFile, ForcesTheContentToDiskBeforeTheRenameAndTheDirectoryAfterIt) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "settings.tmp"); // blocks exactly that name
-    const Status result = replace_file(dir / "settings.json", std::string_view("{}"));
-    ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find("settings.tmp"), std::string::npos) << result.error();
-    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json"));
+    write_text(dir / "data.json", "old");
+    RecordingCalls calls(dir / "data.json");
+    ASSERT_TRUE(replace_file(dir / "data.json", std::string_view("new"), calls));
+    EXPECT_EQ(read_text(dir / "data.json"), "new");
+
+    const auto rename = calls.position("rename temporary target");
+    const auto last_write =
+        std::find(calls.calls.rbegin(), calls.calls.rend(), "writev temporary").base() -
+        calls.calls.begin() - 1;
+    const auto content_sync = calls.position("fsync temporary");
+    const auto directory_open = calls.position("open directory");
+    const auto directory_sync = calls.position("fsync directory");
+    ASSERT_GE(rename, 0) << ::testing::PrintToString(calls.calls);
+    ASSERT_GE(last_write, 0) << ::testing::PrintToString(calls.calls);
+    EXPECT_GT(content_sync, last_write) << ::testing::PrintToString(calls.calls);
+    EXPECT_LT(content_sync, rename) << ::testing::PrintToString(calls.calls);
+    EXPECT_GT(directory_open, rename) << ::testing::PrintToString(calls.calls);
+    EXPECT_GT(directory_sync, directory_open) << ::testing::PrintToString(calls.calls);
 }
+
+// The temporary file is created, never reused: exclusive, not through a symbolic link, not
+// blocking, and exactly 0600 whatever the umask leaves of that.
+TEST(ReplaceFile, CreatesTheTemporaryFileExclusivelyAndPrivately) {
+    TempDir dir;
+    RecordingCalls calls(dir / "data.json");
+    const mode_t old_mask = ::umask(0277); // would leave 0400 of 0600
+    const Status result = replace_file(dir / "data.json", std::string_view("{}"), calls);
+    ::umask(old_mask);
+    ASSERT_TRUE(result) << result.error();
+    const int required = O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_WRONLY;
+    EXPECT_EQ(calls.temporary_flags & required, required);
+    EXPECT_EQ(calls.temporary_mode, 0600u);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "data.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_LT(calls.position("fchmod temporary"), calls.position("writev temporary"));
+}
+
+TEST(ReplaceFile, ANameThatIsTakenIsNeverOpenedAnotherIsTried) {
+    TempDir dir;
+    RecordingCalls calls(dir / "data.json");
+    calls.eexist_left = 3;
+    ASSERT_TRUE(replace_file(dir / "data.json", std::string_view("{}"), calls));
+    EXPECT_EQ(read_text(dir / "data.json"), "{}");
+    EXPECT_EQ(std::count(calls.calls.begin(), calls.calls.end(), "open taken"), 3);
+}
+
+// Each step failing on its own: before the rename, `target` keeps its old content and no
+// temporary file is left; the error names the system's reason.
+struct StepFailure {
+    const char* name;
+    const char* call;
+    const char* old_or_new; // what `target` holds afterwards
+};
+
+class ReplaceFileStepFails : public ::testing::TestWithParam<StepFailure> {};
+
+TEST_P(ReplaceFileStepFails, LeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    write_text(dir / "data.json", "old");
+    RecordingCalls calls(dir / "data.json", GetParam().call, ENOSPC);
+    const Status result = replace_file(dir / "data.json", std::string_view("new"), calls);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find(std::strerror(ENOSPC)), std::string::npos) << result.error();
+    EXPECT_EQ(read_text(dir / "data.json"), GetParam().old_or_new);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"data.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplaceFileStepFails,
+                         ::testing::Values(StepFailure{"Create", "open temporary", "old"},
+                                           StepFailure{"Mode", "fchmod temporary", "old"},
+                                           StepFailure{"Write", "writev temporary", "old"},
+                                           StepFailure{"ContentSync", "fsync temporary", "old"},
+                                           StepFailure{"Close", "close temporary", "old"},
+                                           StepFailure{"Rename", "rename temporary target", "old"},
+                                           // After the rename the new content is the file; the
+                                           // error still says that it may not survive a crash.
+                                           StepFailure{"DirectorySync", "fsync directory", "new"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever waits at the names the program once used for its temporary files (a FIFO, a link to
+// another file, a directory) is never opened: the save goes through and leaves it alone.
+struct Planted {
+    const char* name;
+    void (*plant)(const std::filesystem::path& at, const std::filesystem::path& victim);
+};
+
+class ReplaceFilePlanted : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(ReplaceFilePlanted, IsLeftAloneAndTheSaveGoesThrough) {
+    TempDir dir;
+    write_text(dir / "victim", "not to be overwritten");
+    GetParam().plant(dir / "settings.tmp", dir / "victim");
+    ASSERT_TRUE(replace_file(dir / "settings.json", std::string_view(R"({"scanner":true})")));
+    EXPECT_EQ(read_text(dir / "settings.json"), R"({"scanner":true})");
+    EXPECT_EQ(read_text(dir / "victim"), "not to be overwritten");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"settings.json", "settings.tmp", "victim"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReplaceFilePlanted,
+    ::testing::Values(Planted{"Fifo",
+                              [](const std::filesystem::path& at, const std::filesystem::path&) {
+                                  ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+                              }},
+                      Planted{
+                          "SymbolicLink",
+                          [](const std::filesystem::path& at, const std::filesystem::path& victim) {
+                              std::filesystem::create_symlink(victim, at);
+                          }},
+                      Planted{"Directory",
+                              [](const std::filesystem::path& at, const std::filesystem::path&) {
+                                  std::filesystem::create_directory(at);
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadFile, KeepsTheSpareCapacity) {
     TempDir dir;

@@ -5,6 +5,8 @@
 namespace velmora {
 namespace {
 
+using support::FileSizeLimit;
+using support::names_in;
 using support::read_text;
 using support::TempDir;
 using support::write_text;
@@ -74,10 +76,9 @@ class SaveSettingsTest : public ::testing::TestWithParam<SaveCase> {};
 TEST_P(SaveSettingsTest, WritesTheCompactObjectThroughTheTemporaryFile) {
     TempDir dir;
     write_text(dir / "settings.json", R"({"scanner":null,"extra":[1,2,3]})");
-    write_text(dir / "settings.tmp", "left over from a failed save");
     save_settings(dir.path(), {.scanner = GetParam().scanner});
     EXPECT_EQ(read_text(dir / "settings.json"), GetParam().bytes);
-    EXPECT_FALSE(std::filesystem::exists(dir / "settings.tmp"));
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"settings.json"});
     EXPECT_EQ(load_settings(dir.path()).scanner, GetParam().scanner);
 }
 
@@ -97,9 +98,10 @@ TEST(SaveSettings, FirstStartThenToggle) {
 TEST(SaveSettings, FailedSaveKeepsTheLastValueThatReachedTheFile) {
     TempDir dir;
     save_settings(dir.path(), {.scanner = true});
-    // A directory where the temporary file should go makes the write fail.
-    std::filesystem::create_directory(dir / "settings.tmp");
-    save_settings(dir.path(), {.scanner = false});
+    {
+        FileSizeLimit full_disk(4); // the new content cannot be written
+        save_settings(dir.path(), {.scanner = false});
+    }
     EXPECT_TRUE(load_settings(dir.path()).scanner);
     EXPECT_EQ(read_text(dir / "settings.json"), R"({"scanner":true})");
 }

@@ -8,6 +8,8 @@
 namespace velmora {
 namespace {
 
+using support::FileSizeLimit;
+using support::names_in;
 using support::read_text;
 using support::TempDir;
 using support::write_text;
@@ -52,11 +54,10 @@ TEST(LoadZoom, MissingFileOrDirectoryInPlaceGivesActualSize) {
 
 TEST(SaveZoom, EveryStepComesBackAsItWasThroughTheTemporaryFile) {
     TempDir dir;
-    write_text(dir / "zoom.tmp", "left over from a failed save");
     for (const double level : view::ZOOM_STEPS) {
         ASSERT_TRUE(save_zoom(dir.path(), level)) << level;
         EXPECT_EQ(load_zoom(dir.path()), level);
-        EXPECT_FALSE(std::filesystem::exists(dir / "zoom.tmp"));
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"zoom.json"});
     }
     save_zoom(dir.path(), 1.1);
     EXPECT_EQ(read_text(dir / "zoom.json"), R"({"level":1.1})");
@@ -73,8 +74,10 @@ TEST(SaveZoom, ALevelOutsideTheStepsIsRefusedAndTheFileKept) {
 TEST(SaveZoom, AFailedWriteKeepsTheLastLevelThatReachedTheFile) {
     TempDir dir;
     ASSERT_TRUE(save_zoom(dir.path(), 1.25));
-    std::filesystem::create_directory(dir / "zoom.tmp");
-    EXPECT_FALSE(save_zoom(dir.path(), 2.0));
+    {
+        FileSizeLimit full_disk(4); // the new content cannot be written
+        EXPECT_FALSE(save_zoom(dir.path(), 2.0));
+    }
     EXPECT_DOUBLE_EQ(load_zoom(dir.path()), 1.25);
     EXPECT_FALSE(save_zoom(dir / "gone", 2.0));
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));

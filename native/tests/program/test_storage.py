@@ -1,0 +1,116 @@
+"""The data directory against odd files: FIFOs and links planted where the program once put its
+temporary files or where it reads, the modes of the directory and its files whatever the umask,
+and a saved window size no monitor can show."""
+
+import json
+import os
+import stat
+import unittest
+
+from harness.menu_support import seed_data_file
+from harness.program import ProgramTest, target_page, wait_until
+
+DATA_DIR_NAME = "tech.velmora.desktop"
+WORKSPACE = target_page('<a id="t" href="/products/usb-c-port">USB-C port</a>', "workspace")
+PRODUCT = {"usb-c-port": {
+    "slug": "usb-c-port", "name": "USB-C port", "category": "Charging",
+    "variants": [{"sku": "UCP-1", "name": "Black", "base_price_cents": 450, "stock": "12"}]}}
+
+
+class PlantedFiles(ProgramTest):
+
+    def data_dir(self):
+        return self.sb.root / "data" / DATA_DIR_NAME
+
+    def saved_slugs(self, p):
+        saved = self.data_file(p, "saved.json")
+        return [item["slug"] for item in saved["items"]] if saved else []
+
+    def save_with_planted(self, plant):
+        """Plants something at the names the program's temporary files once had, then saves the
+        catalog and the window state through the program; the saves must go through, leave
+        what was planted (and what a link points to) alone, and leave no temporary file."""
+        self.sb.page("store.test", "/workspace", WORKSPACE)
+        self.sb.page("store.test", "/products/usb-c-port", target_page("", "product"))
+        self.sb.store_state("products.json", PRODUCT)
+        data = self.data_dir()
+        data.mkdir(parents=True)
+        victim = self.sb.root / "victim"
+        victim.write_text("not the program's")
+        for temporary in ("saved.tmp", "settings.tmp"):
+            plant(data / temporary, victim)
+
+        p = self.program()
+        wid = p.window()
+        self.click_reported(wid, "t")
+        wait_until("usb-c-port saved", lambda: self.saved_slugs(p) == ["usb-c-port"])
+        # The window still answers: it closes, saves its state, and the program ends normally.
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+        self.assertIn("main", json.loads((data / "window-state.json").read_text()))
+        self.assertEqual(victim.read_text(), "not the program's")
+        self.assertEqual([f.name for f in data.iterdir() if ".tmp-" in f.name], [],
+                         "no temporary file is left behind")
+
+    def test_a_fifo_at_the_old_temporary_names_does_not_hang_a_save(self):
+        self.save_with_planted(lambda path, victim: os.mkfifo(path, 0o600))
+
+    def test_a_link_at_the_old_temporary_names_does_not_redirect_a_save(self):
+        self.save_with_planted(lambda path, victim: os.symlink(victim, path))
+
+    def test_a_fifo_at_the_window_state_file_does_not_keep_the_window_from_appearing(self):
+        data = self.data_dir()
+        data.mkdir(parents=True)
+        os.mkfifo(data / "window-state.json", 0o600)
+        p, wid = self.started()
+        self.assertEqual(self.sb.x.size(wid)[0], 1280, "the default size, as with no state")
+
+
+class FileModes(ProgramTest):
+
+    def test_the_data_directory_is_0700_and_its_files_0600_under_umask_022(self):
+        old = os.umask(0o022)
+        self.addCleanup(os.umask, old)
+        self.sb.page("store.test", "/workspace", WORKSPACE)
+        self.sb.page("store.test", "/products/usb-c-port", target_page("", "product"))
+        self.sb.store_state("products.json", PRODUCT)
+        p = self.program()
+        wid = p.window()
+        self.click_reported(wid, "t")
+        wait_until("saved.json written", lambda: (p.data_dir() / "saved.json").exists())
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+
+        def mode(path):
+            return stat.S_IMODE(os.lstat(path).st_mode)
+
+        self.assertEqual(mode(p.data_dir()), 0o700)
+        for name in ("saved.json", "window-state.json"):
+            with self.subTest(file=name):
+                self.assertEqual(mode(p.data_dir() / name), 0o600)
+
+    def test_an_existing_world_readable_data_directory_becomes_0700(self):
+        seed_data_file(self.sb, "settings.json", json.dumps({"scanner": False}))
+        data = self.sb.root / "data" / DATA_DIR_NAME
+        os.chmod(data, 0o755)
+        p, wid = self.started()
+        self.assertEqual(stat.S_IMODE(os.lstat(data).st_mode), 0o700)
+
+
+class SavedSize(ProgramTest):
+
+    def test_a_height_no_monitor_can_show_is_cut_to_the_screen_and_the_page_shows(self):
+        seed_data_file(self.sb, "window-state.json", json.dumps({"main": {
+            "width": 1000, "height": 32767, "maximized": False, "visible": True,
+            "decorated": True, "fullscreen": False}}))
+        p, wid = self.started()
+        width, height = self.sb.x.size(wid)
+        self.assertEqual(width, 1000)
+        self.assertLessEqual(height, 1080)
+        # The page is laid out in what the window shows, and answers.
+        probe = self.sb.probes(path="/workspace", top="true")[-1]
+        self.assertLessEqual(int(probe["height"]), 1080)
+
+
+if __name__ == "__main__":
+    unittest.main()
