@@ -57,6 +57,7 @@ void Application::on_startup(GApplication*, gpointer self) noexcept {
     auto* application = static_cast<Application*>(self);
     // A click on a notice brings the window back as a second start does.
     start_notifications([application] { application->app_->second_start(); });
+    application->colors_.start();
     application->app_->start();
 }
 

@@ -7,6 +7,7 @@
 #include "about_box.h"
 #include "app/app.h"
 #include "app/platform.h"
+#include "color_scheme.h"
 #include "main_window.h"
 #include "menu_bar.h"
 #include "single_instance.h"
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<MenuBar> menu_;
     std::optional<AboutBox> about_;
+    ColorSchemeFollower colors_;
     std::unique_ptr<MainWindow> window_;
     bool activated_ = false;
 };

@@ -286,7 +286,7 @@ class ProgramTest(unittest.TestCase):
                          f"{i['width']}x{i['height']}+{i['x']}+{i['y']}", "+repage",
                          "-fill", "black", "+opaque", colour, "-fill", "white",
                          "-opaque", colour, "-format", "%[fx:round(mean*w*h)]", "info:"])
-        return int(r.stdout)
+        return int(float(r.stdout))   # ImageMagick writes a large count as 1.07e+06
 
     def wait_catalog_drawn(self, wid, timeout=TIMEOUT):
         """Waits until the window shows the saved-catalog view with its stylesheet: it draws

@@ -322,6 +322,28 @@ class Sandbox:
         self.notify_server = self._twice("the notification recorder", start)
         return self.notify_server
 
+    def start_settings_portal(self, color_scheme=0):
+        """Starts the desktop's settings portal (harness/settings_portal.py) with this
+        color-scheme: 0 no preference, 1 prefer dark, 2 prefer light."""
+        self.portal_value = self.root / "color-scheme"
+        self.portal_value.write_text(str(color_scheme))
+
+        def start():
+            since = self._log_size("portal")
+            portal = self.spawn([PYTHON, str(HERE / "settings_portal.py"), str(self.portal_value)],
+                                stdout=subprocess.PIPE, log="portal")
+            if ready_line(portal.stdout) != "ready":
+                raise self._gave_up(portal, "the settings portal (its bus name)", "portal", since)
+            return portal
+
+        self.portal = self._twice("the settings portal", start)
+        return self.portal
+
+    def set_color_scheme(self, color_scheme):
+        """Switches the portal's color-scheme, which it announces as the desktop does."""
+        self.portal_value.write_text(str(color_scheme))
+        self.portal.send_signal(signal.SIGUSR1)
+
     def _install_url_recorder(self):
         apps = self.root / "data" / "applications"
         apps.mkdir(parents=True)
