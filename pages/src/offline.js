@@ -2,8 +2,9 @@
 // itself with the store's workspace when the store answers; otherwise, or when opened with the
 // query "offline", it shows the saved catalog as a searchable table. In its start role it goes on
 // by itself once the store answers again.
-import { rows } from './catalog.js';
+import { price, rows, tableRows } from './catalog.js';
 import { storeWatch } from './probe.js';
+import { WindowedRows } from './windowed.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -47,20 +48,16 @@ function note(at) {
   );
 }
 
-function render(saved) {
-  const body = document.createDocumentFragment();
-  for (const row of rows(saved.items, $('q').value)) {
-    const tr = document.createElement('tr');
-    for (const [text, className] of [[row.sku, 'mono'], [row.part], [row.price, 'num'], [row.stock]]) {
-      const td = document.createElement('td');
-      if (className) td.className = className;
-      td.textContent = text;
-      tr.append(td);
-    }
-    body.append(tr);
+// One drawn row of the table: four text cells, SKU in mono and price in a number cell.
+function tableRow(row) {
+  const tr = document.createElement('tr');
+  for (const [text, className] of [[row.sku, 'mono'], [row.part], [price(row), 'num'], [row.stock]]) {
+    const td = document.createElement('td');
+    if (className) td.className = className;
+    td.textContent = text;
+    tr.append(td);
   }
-  $('rows').replaceChildren(body);
-  $('empty').hidden = saved.items.length > 0;
+  return tr;
 }
 
 // Reads the catalog once; neither a search nor a failed retry reads it again.
@@ -69,9 +66,13 @@ async function showOffline() {
   $('connecting').hidden = true;
   $('offline').hidden = false;
   $('note').textContent = note(saved.at);
-  $('q').addEventListener('input', () => render(saved));
+  $('empty').hidden = saved.items.length > 0;
+  const table = tableRows(saved.items);
+  const windowed = new WindowedRows($('rows'), tableRow);
+  const render = () => windowed.show(rows(table, $('q').value));
+  $('q').addEventListener('input', render);
   $('retry').addEventListener('click', () => void connect(true));
-  render(saved);
+  render();
   $('q').focus();
 }
 

@@ -1,7 +1,7 @@
 // The saved-catalog table's formatting and search, under node.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { money, rows } from '../src/catalog.js';
+import { money, price, rows, tableRows } from '../src/catalog.js';
 
 const moneyCases = [
   { name: 'null price is on request', cents: null, want: 'On request' },
@@ -113,6 +113,17 @@ const rowCases = [
   },
 ];
 
+// The four texts of each row a search keeps, as the table draws them.
+const shown = (products, search) =>
+  rows(tableRows(products), search).map((row) => ({ sku: row.sku, part: row.part, price: price(row), stock: row.stock }));
+
 for (const { name, products, search, want } of rowCases) {
-  test(`rows: ${name}`, () => assert.deepEqual(rows(products, search), want));
+  test(`rows: ${name}`, () => assert.deepEqual(shown(products, search), want));
 }
+
+test('rows: one table serves every search, and a search keeps its rows in table order', () => {
+  const table = tableRows([screen, battery, priced]);
+  const kept = rows(table, 'abc');
+  assert.deepEqual(kept.map((row) => table.indexOf(row)), [0, 1, 2]);
+  assert.equal(rows(table, ''), table, 'an empty search keeps the table itself');
+});

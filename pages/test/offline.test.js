@@ -280,6 +280,119 @@ describe('offline page', () => {
     }
   });
 
+  // As many rows as the catalog can hold: 300 products of 60 variants.
+  const largest = {
+    at: '2026-03-04T14:05:00Z',
+    items: Array.from({ length: 300 }, (_, p) => ({
+      slug: `part-${p}`,
+      name: `Part ${p}`,
+      category: 'Screens',
+      variants: Array.from({ length: 60 }, (_, v) => variant(`P${p}-V${v}`, v % 2 ? 'Black' : '', 100 * p + v, 'In stock')),
+    })),
+  };
+  const skus = largest.items.flatMap((p) => p.variants.map((v) => v.sku));
+  // Waits until a scroll (smooth or not) has come to rest: the same position for five frames.
+  const settled = (page) =>
+    page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          let last = null;
+          let same = 0;
+          const tick = () => {
+            same = scrollY === last ? same + 1 : 0;
+            last = scrollY;
+            if (same >= 5) resolve();
+            else requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+        }),
+    );
+  // The SKUs of the drawn rows, and of those of them that lie in the view.
+  const drawn = (page) =>
+    page.evaluate(() => {
+      const trs = [...document.getElementById('rows').rows];
+      const inView = trs.filter((tr) => {
+        const box = tr.getBoundingClientRect();
+        return box.bottom > 0 && box.top < innerHeight;
+      });
+      const sku = (tr) => tr.cells[0].textContent;
+      return { all: trs.map(sku), inView: inView.map(sku), height: document.documentElement.scrollHeight };
+    });
+  // Whether a list of SKUs is one unbroken run of the expected rows.
+  const runOf = (got, expected) => {
+    const start = expected.indexOf(got[0]);
+    return start >= 0 && got.every((sku, k) => expected[start + k] === sku);
+  };
+
+  describe('saved catalog of the largest size', { concurrency: false }, () => {
+    // Keys scroll at once here: headless chromium's animated End sometimes stops about a screen
+    // short of the end while rows are drawn and measured during the animation.
+    let instant;
+    before(async () => {
+      instant = await launchBrowser(['--disable-smooth-scrolling']);
+    });
+    after(async () => {
+      await instant?.close();
+    });
+    const open = async (t, options) => {
+      const o = await openOffline(instant, options);
+      t.after(() => o.close());
+      return o;
+    };
+
+    test('draws the rows near the view, the first ones of what the search keeps', async (t) => {
+      const o = await open(t, { catalog: largest });
+      await o.page.goto(`${LOCAL}/index.html?offline`);
+      await o.page.locator('#offline').waitFor();
+      const first = await drawn(o.page);
+      assert.ok(first.all.length > 10 && first.all.length < 200, `drew ${first.all.length} of ${skus.length} rows`);
+      assert.deepEqual(first.all, skus.slice(0, first.all.length));
+      assert.ok(first.inView.length > 5, 'the view is filled with rows');
+      assert.ok(first.height > skus.length * 30, 'the page is as high as all the rows');
+
+      const searches = [
+        { q: 'p157-', want: skus.filter((s) => s.startsWith('P157-')) },
+        { q: ' P29', want: skus.filter((s) => s.startsWith('P29')) },
+        { q: 'nothing like it', want: [] },
+      ];
+      for (const { q, want } of searches) {
+        await o.page.fill('#q', q);
+        const seen = await drawn(o.page);
+        assert.deepEqual(seen.all, want.slice(0, seen.all.length), q);
+        assert.ok(seen.all.length === want.length || seen.inView.length > 5, `${q}: all it keeps, or a full view`);
+      }
+    });
+
+    for (const q of ['', 'p2']) {
+      test(`keys scroll to rows outside the first window and back${q ? ', while searching' : ''}`, async (t) => {
+        const o = await open(t, { catalog: largest });
+        await o.page.goto(`${LOCAL}/index.html?offline`);
+        await o.page.locator('#offline').waitFor();
+        await o.page.fill('#q', q);
+        const want = skus.filter((s) => s.toLowerCase().includes(q));
+        await o.page.keyboard.press('Tab'); // to "Try again": from there the keys scroll the page
+        assert.equal(await o.page.evaluate(() => document.activeElement.id), 'retry');
+
+        await o.page.keyboard.press('End');
+        await settled(o.page);
+        const end = await drawn(o.page);
+        assert.equal(end.inView.at(-1), want.at(-1), 'End shows the last row');
+        assert.ok(runOf(end.all, want), 'the drawn rows are one run of the kept rows');
+
+        for (let k = 0; k < 3; k++) await o.page.keyboard.press('PageUp');
+        await settled(o.page);
+        const up = await drawn(o.page);
+        assert.ok(up.inView.length > 5 && runOf(up.all, want) && !up.all.includes(want.at(-1)), 'PageUp shows earlier rows');
+
+        await o.page.keyboard.press('Home');
+        await settled(o.page);
+        const home = await drawn(o.page);
+        assert.equal(home.inView[0], want[0], 'Home shows the first row again');
+        assert.ok(runOf(home.all, want));
+      });
+    }
+  });
+
   describe('Try again', { concurrency: false }, () => {
     test('probes again and goes to the workspace when the store answers', async (t) => {
       const o = await open(t, { catalog });

@@ -14,14 +14,14 @@ function chromiumPath() {
   throw new Error('chromium is not on PATH (scripts/bootstrap installs it)');
 }
 
-// A headless browser that makes no connections of its own.
-export async function launchBrowser() {
+// A headless browser that makes no connections of its own; extra command-line flags after.
+export async function launchBrowser(flags = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     args: [
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
+      '--disable-component-update', '--disable-sync', ...flags,
     ],
   });
 }
