@@ -4,6 +4,7 @@
 #include "config/identity.h"
 #include "desktop.h"
 #include "navigation_hooks.h"
+#include "storage/data_dir.h"
 
 #include <string>
 
@@ -37,13 +38,20 @@ Status Application::run(App& app) {
     // any file is read: through the session bus when the running process is reachable there
     // (the hand-over then carries the start's activation token, and g_application_run below
     // sends it), else through the lock's socket. The running process gets "activate" or a
-    // socket connection.
-    instance_ = SingleInstance::claim(identifier);
+    // socket connection. A start that reaches it by neither ends with an error.
+    // The data directory's own lock needs the directory; making it reads no file. Where it
+    // cannot be made, the setup step reports why.
+    std::optional<std::filesystem::path> data_dir;
+    if (auto base = user_data_dir())
+        if (auto made = make_data_dir(*base)) data_dir = std::move(*made);
+    instance_ = SingleInstance::claim(identifier, data_dir);
     if (!instance_->primary()) {
         if (!g_application_register(G_APPLICATION(gtk_app_), nullptr, nullptr) ||
             !g_application_get_is_remote(G_APPLICATION(gtk_app_))) {
-            instance_->hand_over();
-            return {};
+            if (instance_->hand_over()) return {};
+            // Never a silent success with no window: the user learns why nothing opened.
+            return fail("another " + std::string(config::PRODUCT_NAME) +
+                        " uses the data directory and cannot be reached");
         }
     } else {
         instance_->listen([this] { app_->second_start(); });

@@ -26,19 +26,28 @@ bool same_user(GSocketConnection* connection) {
     return uid == getuid();
 }
 
+// Opens `path` and takes its lock without waiting; false when another process holds it.
+// Close-on-exec: the web engine's child processes must not keep the lock alive.
+bool take_lock(const std::string& path, int& fd) {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return true; // nothing to guard with
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
 } // namespace
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& identifier) {
+std::unique_ptr<SingleInstance>
+SingleInstance::claim(const std::string& identifier,
+                      const std::optional<std::filesystem::path>& data_dir) {
     std::unique_ptr<SingleInstance> instance(new SingleInstance());
     const std::string runtime_dir = g_get_user_runtime_dir(); // the cache folder when unset
     g_mkdir_with_parents(runtime_dir.c_str(), 0700);
     const std::string base = runtime_dir + "/" + identifier;
     instance->socket_path_ = base + ".sock";
-    // Close-on-exec: the web engine's child processes must not keep the lock alive.
-    instance->lock_fd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (instance->lock_fd_ < 0) return instance;
-    if (flock(instance->lock_fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        instance->primary_ = false;
+    const bool runtime_free = take_lock(base + ".lock", instance->lock_fd_);
+    const bool data_free =
+        !data_dir || take_lock((*data_dir / "instance.lock").string(), instance->data_lock_fd_);
+    instance->primary_ = runtime_free && data_free;
     return instance;
 }
 
@@ -50,6 +59,7 @@ SingleInstance::~SingleInstance() {
         unlink(socket_path_.c_str());
     }
     if (lock_fd_ >= 0) close(lock_fd_);
+    if (data_lock_fd_ >= 0) close(data_lock_fd_);
 }
 
 void SingleInstance::listen(std::function<void()> on_handover) {
@@ -80,15 +90,17 @@ gboolean SingleInstance::on_incoming(GSocketService*, GSocketConnection* connect
     return TRUE;
 }
 
-void SingleInstance::hand_over() {
+bool SingleInstance::hand_over() {
     GSocketAddress* address = g_unix_socket_address_new(socket_path_.c_str());
     GSocketClient* client = g_socket_client_new();
     const auto deadline = std::chrono::steady_clock::now() + CONNECT_PATIENCE;
+    bool reached = false;
     for (;;) {
         if (GSocketConnection* connection =
                 g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr)) {
             g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
             g_object_unref(connection);
+            reached = true;
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) break;
@@ -96,6 +108,7 @@ void SingleInstance::hand_over() {
     }
     g_object_unref(client);
     g_object_unref(address);
+    return reached;
 }
 
 } // namespace velmora::shell

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -26,7 +27,9 @@ protected:
         fs::remove_all(runtime_, ec);
     }
     std::string identifier() const {
-        return std::string("test.") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '.'); // a parameterised test's name
+        return "test." + name;
     }
     // Runs the default main context until `done` or about two seconds have passed.
     static void iterate_until(const bool& done) {
@@ -86,12 +89,51 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedHolderIsReplaced) {
     EXPECT_TRUE(done);
 }
 
-TEST_F(SingleInstanceTest, HandingOverWithNobodyListeningGivesUp) {
+TEST_F(SingleInstanceTest, HandingOverWithNobodyListeningGivesUpAndSaysSo) {
     auto holder = SingleInstance::claim(identifier()); // holds the lock, never listens
-    const auto start = std::chrono::steady_clock::now();
-    SingleInstance::claim(identifier())->hand_over();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_FALSE(SingleInstance::claim(identifier())->hand_over());
+}
+
+// The data directory's lock decides on its own: a start whose runtime folder differs (so that
+// the runtime lock is free to it) is still no first start while another process holds the data
+// directory, and two data directories do not exclude each other.
+struct DataLockCase {
+    const char* name;
+    bool other_runtime_folder; // the later start's runtime lock is free to it
+    bool same_data_dir;
+    bool later_is_primary;
+};
+
+class DataDirectoryLock : public SingleInstanceTest,
+                          public testing::WithParamInterface<DataLockCase> {};
+
+TEST_P(DataDirectoryLock, DecidesWithTheRuntimeLock) {
+    const fs::path a = runtime_ / (identifier() + ".a"), b = runtime_ / (identifier() + ".b");
+    fs::create_directories(a);
+    fs::create_directories(b);
+    auto first = SingleInstance::claim(identifier(), a);
+    ASSERT_TRUE(first->primary());
+    // A runtime folder of its own shows as an identifier of its own: the lock's file differs.
+    const std::string later_identifier =
+        GetParam().other_runtime_folder ? identifier() + ".elsewhere" : identifier();
+    auto later = SingleInstance::claim(later_identifier, GetParam().same_data_dir ? a : b);
+    EXPECT_EQ(later->primary(), GetParam().later_is_primary);
+    EXPECT_TRUE(fs::exists(a / "instance.lock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataDirectoryLock,
+    testing::Values(DataLockCase{"same_runtime_folder_same_data", false, true, false},
+                    DataLockCase{"other_runtime_folder_same_data", true, true, false},
+                    DataLockCase{"same_runtime_folder_other_data", false, false, false},
+                    DataLockCase{"other_runtime_folder_other_data", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SingleInstanceTest, TheDataDirectoryLockIsFreeOnceItsHolderHasEnded) {
+    const fs::path data = runtime_ / (identifier() + ".data");
+    fs::create_directories(data);
+    SingleInstance::claim(identifier(), data).reset();
+    EXPECT_TRUE(SingleInstance::claim(identifier() + ".elsewhere", data)->primary());
 }
 
 } // namespace
