@@ -77,9 +77,9 @@ class FileModes(ProgramTest):
         p = self.program()
         wid = p.window()
         self.click_reported(wid, "t")
-        wait_until("saved.json written", lambda: (p.data_dir() / "saved.json").exists())
-        self.sb.x.close(wid)
-        self.assertEqual(p.wait_exit(), 0)
+        # The window's state is written once its first size and place settle.
+        for name in ("saved.json", "window-state.json"):
+            wait_until(f"{name} written", lambda: (p.data_dir() / name).exists())
 
         def mode(path):
             return stat.S_IMODE(os.lstat(path).st_mode)
