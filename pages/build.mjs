@@ -4,6 +4,7 @@
 //   error.js    pages/src/error.js (+ probe.js) as a module script
 //   index.html, error.html, offline.css  copied
 //   entry_point.js, private_world.js  the page-command channel's two scripts, copied
+//   navigation_reports.js  the top-level document's reports of its own links and forms, copied
 // SITE, the store origin, is defined at build time in both scripts.
 //
 //   node pages/build.mjs [--site https://store.example] [--out dist]
@@ -56,3 +57,4 @@ for (const file of ['index.html', 'error.html', 'offline.css']) {
 }
 await copyFile(join(root, 'pages/src/entry_point.js'), join(out, 'entry_point.js'));
 await copyFile(join(root, 'pages/src/private_world.js'), join(out, 'private_world.js'));
+await copyFile(join(root, 'pages/src/navigation_reports.js'), join(out, 'navigation_reports.js'));

@@ -40,7 +40,8 @@ set(VELMORA_DIST_FILES
     "${VELMORA_DIST_DIR}/index.html" "${VELMORA_DIST_DIR}/offline.css"
     "${VELMORA_DIST_DIR}/offline.js" "${VELMORA_DIST_DIR}/bridge.js"
     "${VELMORA_DIST_DIR}/error.html" "${VELMORA_DIST_DIR}/error.js"
-    "${VELMORA_DIST_DIR}/entry_point.js" "${VELMORA_DIST_DIR}/private_world.js")
+    "${VELMORA_DIST_DIR}/entry_point.js" "${VELMORA_DIST_DIR}/private_world.js"
+    "${VELMORA_DIST_DIR}/navigation_reports.js")
 
 add_custom_command(
     OUTPUT ${VELMORA_DIST_FILES}

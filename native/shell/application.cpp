@@ -128,6 +128,10 @@ Status Application::navigate(std::string_view url) {
     return {};
 }
 
+Status Application::reload() {
+    return window() ? window()->reload() : fail(GONE);
+}
+
 Status Application::run_script(std::string_view script) {
     return window() ? window()->run_script(script) : fail(GONE);
 }

@@ -37,6 +37,7 @@ public:
     Status create_main_window(const std::filesystem::path& data_dir) override;
     std::string current_url() const override;
     Status navigate(std::string_view url) override;
+    Status reload() override;
     Status run_script(std::string_view script) override;
     Status unminimize() override;
     Status focus() override;

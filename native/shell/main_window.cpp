@@ -180,6 +180,12 @@ Status MainWindow::load(std::string_view url) {
     return {};
 }
 
+Status MainWindow::reload() {
+    if (!view_) return fail(GONE);
+    webkit_web_view_reload(view_);
+    return {};
+}
+
 Status MainWindow::run_script(std::string_view script) {
     if (!view_) return fail(GONE);
     webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),

@@ -42,6 +42,7 @@ public:
     std::string current_url() const;
     // Loads the address as it stands; the caller has decided it (navigation_hooks.h).
     Status load(std::string_view url);
+    Status reload();
     Status run_script(std::string_view script);
     Status unminimize();
     Status focus();

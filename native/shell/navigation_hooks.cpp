@@ -1,61 +1,138 @@
 #include "navigation_hooks.h"
 
+#include "config/asset_table.h"
+#include "page_channel.h"
+#include "policy/load_failure.h"
+
+#include <libsoup/soup.h>
+
+#include <optional>
 #include <string>
 
 namespace velmora::shell {
 namespace {
 
-// WebKit hands URLs over canonical, with the scheme in lower case.
-bool is_http(std::string_view url) {
-    return url.starts_with("http:") || url.starts_with("https:");
-}
+using policy::NavigationStart;
+
+// The private world of the top-level document's navigation reports, and its handler there.
+constexpr const char* REPORTS_WORLD = "velmora-navigation";
+constexpr const char* REPORTS_HANDLER = "velmoraNavigation";
+
+// What the top-level document last reported of its own: the link it clicked or the form it
+// submitted. The navigation that follows it is the window's own.
+struct Report {
+    NavigationStart::Kind kind;
+    std::string url;
+    bool by_user;
+};
+
+struct Hooks {
+    Platform& platform;
+    std::optional<Report> report;
+};
 
 const char* request_uri(WebKitNavigationAction* action) {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     return uri ? uri : "";
 }
 
-// Navigation actions carry no main-frame flag, so an iframe's load and a scripted top-level
-// navigation look alike. Decided here: everything that is not plain http(s), and http(s) link
-// clicks, so that a link to another site never reaches it. Other http(s) loads (scripts, forms,
-// redirects) go on and are judged when their response arrives, where the main frame is known:
-// frames of other sites inside a store page, such as a payment provider's form, keep working.
-bool navigation_goes_on(WebKitNavigationAction* action, Platform& platform) {
-    const std::string url = request_uri(action);
-    // Only ever a frame's document: left to the page.
-    if (url == "about:srcdoc") return true;
-    const bool link =
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    if (is_http(url) && !link) return true;
-    return carry_out(policy::navigation_decision(url), platform);
+NavigationStart::Kind kind_of(WebKitNavigationAction* action) {
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return NavigationStart::Kind::link;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return NavigationStart::Kind::form;
+    default:
+        return NavigationStart::Kind::other;
+    }
 }
 
-// A new window is always refused. The decision may navigate this very web view, so it is
-// carried out once the signal has returned.
-void decide_new_window(std::string url, Platform& platform) {
+// The part of an address a report and its navigation agree on: a link's without the fragment;
+// a form's without query and fragment, since a GET form puts its fields in the query.
+std::string_view target(std::string_view url, NavigationStart::Kind kind) {
+    const char* ends = kind == NavigationStart::Kind::form ? "?#" : "#";
+    return url.substr(0, url.find_first_of(ends));
+}
+
+// A report is used by the one link or form navigation that follows it, and goes stale with it.
+bool navigation_goes_on(WebKitNavigationAction* action, Hooks& hooks) {
+    const std::string url = request_uri(action);
+    NavigationStart start{url, kind_of(action)};
+    if (start.kind != NavigationStart::Kind::other) {
+        if (hooks.report && hooks.report->kind == start.kind &&
+            target(hooks.report->url, start.kind) == target(url, start.kind)) {
+            start.from_top_document = true;
+            start.by_user =
+                hooks.report->by_user && webkit_navigation_action_is_user_gesture(action);
+        }
+        hooks.report.reset();
+    }
+    return carry_out(policy::navigation_start_decision(start), hooks.platform);
+}
+
+// Carried out once the signal has returned: the decision may load in this very web view.
+void carry_out_later(policy::Decision decision, Platform& platform) {
     struct Pending {
-        std::string url;
+        policy::Decision decision;
         Platform* platform;
     };
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer data) noexcept -> gboolean {
             auto* pending = static_cast<Pending*>(data);
-            carry_out(policy::new_window_decision(pending->url), *pending->platform);
+            carry_out(pending->decision, *pending->platform);
             return G_SOURCE_REMOVE;
         },
-        new Pending{std::move(url), &platform},
+        new Pending{std::move(decision), &platform},
         [](gpointer data) noexcept { delete static_cast<Pending*>(data); });
+}
+
+// A new window is always refused; the decision may navigate this very web view.
+void decide_new_window(const std::string& url, Platform& platform) {
+    carry_out_later(policy::new_window_decision(url), platform);
+}
+
+// An HTTP error status whose answer says it has no body: the engine would show a blank page.
+bool empty_error_answer(WebKitURIResponse* response) {
+    if (webkit_uri_response_get_status_code(response) < 400) return false;
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    return headers && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+           soup_message_headers_get_content_length(headers) == 0;
+}
+
+// The answer of the top-level document's own request: where the main frame is known at last.
+// An address the window keeps out is cancelled and handed off; a store page's error answer
+// without a body gives way to the error page.
+gboolean decide_response(WebKitPolicyDecision* decision, Platform& platform) {
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision))
+        return FALSE;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+    const std::string url = uri ? uri : "";
+    policy::Decision judged = policy::navigation_decision(url);
+    if (judged.action == policy::Decision::Action::stay) {
+        WebKitURIResponse* response =
+            webkit_response_policy_decision_get_response(response_decision);
+        if (!empty_error_answer(response)) return FALSE;
+        const int status = static_cast<int>(webkit_uri_response_get_status_code(response));
+        judged = policy::load_failure_decision(
+            {url, policy::LoadFailure::Reason::status, status, {}, {}});
+    }
+    webkit_policy_decision_ignore(decision);
+    carry_out_later(std::move(judged), platform);
+    return TRUE;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) noexcept {
-    Platform& platform = *static_cast<Platform*>(data);
+    Hooks& hooks = *static_cast<Hooks*>(data);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (navigation_goes_on(action, platform))
+        if (navigation_goes_on(action, hooks))
             webkit_policy_decision_use(decision);
         else
             webkit_policy_decision_ignore(decision);
@@ -64,25 +141,78 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        decide_new_window(request_uri(action), platform);
+        decide_new_window(request_uri(action), hooks.platform);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-        const char* url =
-            webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-        if (carry_out(policy::navigation_decision(url ? url : ""), platform)) return FALSE;
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        return decide_response(decision, hooks.platform);
     }
     return FALSE;
 }
 
+// Loads that stop for a reason of their own: the user went elsewhere, a policy decision (this
+// program's own cancel) or a download took over. The engine shows nothing for them.
+bool interrupted(const GError* error) {
+    return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+           error->domain == WEBKIT_DOWNLOAD_ERROR;
+}
+
+// The top-level document's load failed before any answer: handed off when the window keeps
+// the address out, the error page for a store address; never the engine's own error page.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                        gpointer data) noexcept {
+    if (!uri || !error || interrupted(error)) return FALSE;
+    carry_out(policy::load_failure_decision({uri, policy::LoadFailure::Reason::network, 0, {}, {}}),
+              static_cast<Hooks*>(data)->platform);
+    return TRUE;
+}
+
+std::string iso_date(GTlsCertificate* certificate, const char* property) {
+    GDateTime* time = nullptr;
+    g_object_get(certificate, property, &time, nullptr);
+    if (!time) return {};
+    gchar* text = g_date_time_format_iso8601(time);
+    std::string out = text ? text : "";
+    g_free(text);
+    g_date_time_unref(time);
+    return out;
+}
+
+// No way past a certificate error: the store's gives the error page, with the certificate's
+// dates; another site's goes to the default handler.
+gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
+                      GTlsCertificateFlags, gpointer data) noexcept {
+    if (!uri) return TRUE;
+    const std::string from = certificate ? iso_date(certificate, "not-valid-before") : "",
+                      until = certificate ? iso_date(certificate, "not-valid-after") : "";
+    carry_out(policy::load_failure_decision(
+                  {uri, policy::LoadFailure::Reason::certificate, 0, from, until}),
+              static_cast<Hooks*>(data)->platform);
+    return TRUE;
+}
+
+// Only the store's own top-level document may ask for credentials in the window.
+gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
+                         gpointer) noexcept {
+    if (webkit_authentication_request_is_for_proxy(request)) return FALSE;
+    std::string asking;
+    if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
+        gchar* text = webkit_security_origin_to_string(origin);
+        asking = text ? text : "";
+        g_free(text);
+        webkit_security_origin_unref(origin);
+    }
+    const char* shown = webkit_web_view_get_uri(view);
+    if (policy::credentials_allowed(asking, shown ? shown : "")) return FALSE;
+    // Without credentials the load goes on to the site's own refusal, judged like any answer.
+    webkit_authentication_request_authenticate(request, nullptr);
+    return TRUE;
+}
+
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
-    decide_new_window(request_uri(action), *static_cast<Platform*>(data));
+    decide_new_window(request_uri(action), static_cast<Hooks*>(data)->platform);
     return nullptr; // never a second window
 }
 
@@ -90,6 +220,42 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
                                gpointer) noexcept {
     webkit_permission_request_deny(request);
     return TRUE;
+}
+
+std::string string_member(JSCValue* object, const char* name) {
+    std::string text;
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    if (value && jsc_value_is_string(value)) {
+        gchar* s = jsc_value_to_string(value);
+        text = s ? s : "";
+        g_free(s);
+    }
+    if (value) g_object_unref(value);
+    return text;
+}
+
+// {kind: "link" | "form", url, byUser} from the top-level document's private world.
+void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) noexcept {
+    Hooks& hooks = *static_cast<Hooks*>(data);
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
+    hooks.report.reset();
+    if (!message || !jsc_value_is_object(message)) return;
+    const std::string kind = string_member(message, "kind");
+    JSCValue* by_user = jsc_value_object_get_property(message, "byUser");
+    const bool user = by_user && jsc_value_is_boolean(by_user) && jsc_value_to_boolean(by_user);
+    if (by_user) g_object_unref(by_user);
+    if (kind == "link" || kind == "form")
+        hooks.report =
+            Report{kind == "link" ? NavigationStart::Kind::link : NavigationStart::Kind::form,
+                   string_member(message, "url"), user};
+}
+
+void add_report_script(WebKitUserContentManager* content, Hooks* hooks) {
+    g_signal_connect(content, (std::string("script-message-received::") + REPORTS_HANDLER).c_str(),
+                     G_CALLBACK(on_report), hooks);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, REPORTS_HANDLER,
+                                                                         REPORTS_WORLD);
+    add_document_start_script(content, config::NAVIGATION_REPORTS_SCRIPT, REPORTS_WORLD);
 }
 
 } // namespace
@@ -112,9 +278,17 @@ bool carry_out(const policy::Decision& decision, Platform& platform) {
 }
 
 void connect_navigation_hooks(WebKitWebView* view, Platform& platform) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &platform);
-    g_signal_connect(view, "create", G_CALLBACK(on_create), &platform);
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &platform);
+    auto* hooks = new Hooks{platform, std::nullopt};
+    // Freed with the web view, whose signals are its only users.
+    g_object_set_data_full(G_OBJECT(view), "velmora-navigation-hooks", hooks,
+                           [](gpointer data) noexcept { delete static_cast<Hooks*>(data); });
+    add_report_script(webkit_web_view_get_user_content_manager(view), hooks);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), hooks);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), hooks);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), hooks);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_error), hooks);
+    g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
 }
 
 } // namespace velmora::shell

@@ -1,7 +1,8 @@
 #pragma once
-// The web view's navigation hooks: every navigation, new-window request and permission request
-// of the main window's web view is answered here. The decisions are the navigation policy's
-// (policy/navigation.h); these hooks carry them out.
+// The web view's navigation hooks: every navigation, new-window request, failed top-level load,
+// login prompt and permission request of the main window's web view is answered here, with the
+// top-level document's own reports of its link clicks and form submissions. The decisions are
+// the navigation policy's (policy/navigation.h, policy/load_failure.h); these hooks carry them out.
 
 #include "app/platform.h"
 #include "policy/navigation.h"

@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, std::string> texts[] = {
         {"ENTRY_POINT_SCRIPT", args["--dist"] + "/entry_point.js"},
         {"PRIVATE_WORLD_SCRIPT", args["--dist"] + "/private_world.js"},
+        {"NAVIGATION_REPORTS_SCRIPT", args["--dist"] + "/navigation_reports.js"},
         {"DEVELOPER_PROFILE", args["--developer"]},
         {"ICON_PNG", args["--icon"]},
     };

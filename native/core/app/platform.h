@@ -32,6 +32,8 @@ public:
     // Loads the address in the web view; the navigation decision is asked first, as for any
     // other navigation.
     virtual Status navigate(std::string_view url) = 0;
+    // Loads the address the web view shows again, as the web view's own reload does.
+    virtual Status reload() = 0;
     // Evaluates the text in the top-level document; no result is awaited.
     virtual Status run_script(std::string_view script) = 0;
     virtual Status unminimize() = 0;

@@ -25,6 +25,9 @@ extern const std::string_view BRIDGE_SCRIPT;
 // the entry point in each top-level document's own world, its counterpart in a private world.
 extern const std::string_view ENTRY_POINT_SCRIPT;
 extern const std::string_view PRIVATE_WORLD_SCRIPT;
+// The top-level document's reports of its own link clicks and form submissions, injected into a
+// private world of its own.
+extern const std::string_view NAVIGATION_REPORTS_SCRIPT;
 // The developer profile document, packages/ui/brand/developer.json.
 extern const std::string_view DEVELOPER_PROFILE;
 // The window icon, native/icons/128x128.png.

@@ -3,6 +3,7 @@
 #include "config/developer.h"
 #include "config/urls.h"
 #include "menu/menu_model.h"
+#include "policy/load_failure.h"
 #include "storage/settings.h"
 #include "storage/zoom.h"
 #include "view/zoom_steps.h"
@@ -17,6 +18,14 @@ void site_navigation(std::string_view path, Platform& platform) {
     if (!target) return;
     (void)platform.navigate(target->href());
     (void)platform.focus();
+}
+
+// The web view's own reload, so that a page the engine could not show is asked for again; the
+// error page stands for the address that failed.
+void reload(Platform& platform) {
+    if (auto failed = policy::failed_address(platform.current_url()))
+        return (void)platform.navigate(*failed);
+    (void)platform.reload();
 }
 
 void switch_scanner_mode(AppState& state, Platform& platform) {
@@ -41,7 +50,7 @@ std::string scanner_script(bool on) {
 }
 
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform) {
-    if (id == RELOAD_ID) return (void)platform.run_script(RELOAD_SCRIPT);
+    if (id == RELOAD_ID) return reload(platform);
     if (id == OFFLINE_ID) return (void)platform.navigate(config::offline_url().href());
     if (id == SCANNER_ID) return switch_scanner_mode(state, platform);
     if (id == HELP_SCANNER_ID) return site_navigation(HELP_SCANNER_PATH, platform);

@@ -9,17 +9,15 @@
 
 namespace velmora::menu {
 
-// The script the reload item runs in the current page.
-inline constexpr std::string_view RELOAD_SCRIPT = "location.reload()";
-
 // "window.__vlm && window.__vlm.scanner(true)" or "(false)".
 std::string scanner_script(bool on);
 
 // Compares the id exactly and acts on the main window: go-table ids and "help-scanner"
-// navigate to the store path and focus the window, "reload" reloads the page, "offline" shows
-// the saved catalog, "scanner" switches scanner mode, "help-developer" opens the portfolio,
-// "find" shows the find bar; "zoom-in", "zoom-out" and "zoom-reset" set the next zoom step up,
-// down or 100 % and keep it in zoom.json (the shell sends Ctrl+wheel here too).
+// navigate to the store path and focus the window, "reload" reloads the page (on the error page:
+// loads the address that failed), "offline" shows the saved catalog, "scanner" switches scanner
+// mode, "help-developer" opens the portfolio, "find" shows the find bar; "zoom-in", "zoom-out" and
+// "zoom-reset" set the next zoom step up, down or 100 % and keep it in zoom.json (the shell sends
+// Ctrl+wheel here too).
 // Any other id does nothing. Every error of the platform is ignored; a missing window is no error.
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform);
 

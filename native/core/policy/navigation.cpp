@@ -19,8 +19,16 @@ bool at_site_origin(const url::Url& u) {
 bool in_window(const url::Url& u) {
     if (at_site_origin(u)) return true;
     if (u.scheme == config::LOCAL_SCHEME) return true;
-    if (u.scheme == "http" && u.hostname() == config::LOCAL_HTTP_HOST) return true;
     return u.href() == "about:blank";
+}
+
+bool is_web(std::string_view scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+bool at_site(std::string_view url) {
+    auto parsed = url::parse(url);
+    return parsed && at_site_origin(*parsed);
 }
 
 Decision hand_off_or_cancel(const url::Url& u) {
@@ -35,6 +43,25 @@ Decision navigation_decision(std::string_view url) {
     if (!parsed) return {};
     if (in_window(*parsed)) return {Decision::Action::stay, {}};
     return hand_off_or_cancel(*parsed);
+}
+
+Decision navigation_start_decision(const NavigationStart& start) {
+    using Kind = NavigationStart::Kind;
+    if (start.url == "about:srcdoc") return {Decision::Action::stay, {}};
+    auto parsed = url::parse(start.url);
+    if (!parsed) return {};
+    const bool reported = start.from_top_document && start.kind != Kind::other;
+    if (is_web(parsed->scheme))
+        return reported ? navigation_decision(start.url) : Decision{Decision::Action::stay, {}};
+    Decision decision = navigation_decision(start.url);
+    if (decision.action == Decision::Action::hand_off &&
+        !(reported && start.kind == Kind::link && start.by_user))
+        return {};
+    return decision;
+}
+
+bool credentials_allowed(std::string_view asking_origin, std::string_view window_url) {
+    return at_site(asking_origin) && at_site(window_url);
 }
 
 Decision new_window_decision(std::string_view url) {

@@ -21,11 +21,37 @@ struct Decision {
     bool operator==(const Decision&) const = default;
 };
 
-// Stays when the URL is at the store site's origin, uses the shell's own asset scheme, is http
-// at the local origin's host (any port), or is exactly "about:blank". Otherwise a URL whose
-// scheme is "http", "https", "mailto" or "tel" is handed off; anything else, and a URL that does
-// not parse, is cancelled.
+// Stays when the URL is at the store site's origin, uses the shell's own asset scheme, or is
+// exactly "about:blank". Otherwise a URL whose scheme is "http", "https", "mailto" or "tel" is
+// handed off; anything else, and a URL that does not parse, is cancelled. The http form of the
+// local origin (velmora.localhost) is served by nothing here: it is another site.
 Decision navigation_decision(std::string_view url);
+
+// A navigation of the web view as it starts, before its request is sent. The engine does not
+// say whether it is the top-level document's or a frame's; the top-level document's private
+// world reports its own link clicks and form submissions, and those are the ones known to be
+// the window's.
+struct NavigationStart {
+    enum class Kind { link, form, other };
+    std::string_view url;
+    Kind kind = Kind::other;
+    // The top-level document reported this link click or form submission.
+    bool from_top_document = false;
+    // ... as the user's own click or key (not a script's).
+    bool by_user = false;
+};
+
+// Only the window's own navigations are judged. A reported link or form of the top-level
+// document is judged by navigation_decision before any request. Other http(s) navigations,
+// which may be a frame's, go on: a top-level one is judged when its answer arrives or its load
+// fails (load_failure.h). A navigation to another scheme is judged at once, and a hand-off to
+// another program (mailto:, tel:) needs the top-level document's link clicked by the user;
+// otherwise it is cancelled. "about:srcdoc" only ever names a frame's document and goes on.
+Decision navigation_start_decision(const NavigationStart& start);
+
+// The store site's own top-level document may ask for HTTP credentials in the window: true when
+// both the asking origin and the address the window shows are at the store site's origin.
+bool credentials_allowed(std::string_view asking_origin, std::string_view window_url);
 
 // A page asked for a new window, which is always refused. A URL at the store site's origin is
 // loaded in the window "main" instead; any other URL is handed off or cancelled as above.

@@ -6,6 +6,7 @@
 #include "config/site.h"
 #include "config/urls.h"
 #include "menu/menu_model.h"
+#include "policy/load_failure.h"
 #include "storage/settings.h"
 #include "storage/zoom.h"
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "help-scanner",
                    true,
                    {navigated(SITE + "/workspace/scan"), focused()}},
-        ActionCase{"reload_runs_the_script", "reload", true, {script("location.reload()")}},
+        ActionCase{"reload_reloads_the_web_view", "reload", true, {{Op::reload, {}, {}}}},
         ActionCase{"offline_shows_the_saved_catalog",
                    "offline",
                    true,
@@ -109,15 +110,27 @@ TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
     AppState state{dir.path(), {}};
     FakePlatform platform;
     platform.open_main(SITE + "/workspace");
-    platform.failures = {{Op::navigate, "gone"}, {Op::focus, "gone"}, {Op::run_script, "gone"}};
+    platform.failures = {{Op::navigate, "gone"}, {Op::focus, "gone"}, {Op::reload, "gone"}};
     platform.failures[Op::open_url] = "no browser";
     for (auto id : {"go-cart", "reload", "help-developer"})
         handle_menu_event(id, state, platform);
     EXPECT_EQ(platform.log,
               (std::vector<Event>{navigated(SITE + "/cart"),
                                   focused(),
-                                  script("location.reload()"),
+                                  {Op::reload, {}, {}},
                                   {Op::open_url, config::read_developer().portfolio, {}}}));
+}
+
+TEST(MenuActionReload, OnTheErrorPageLoadsTheAddressThatFailed) {
+    TempDir dir;
+    AppState state{dir.path(), {}};
+    FakePlatform platform;
+    const std::string failed = SITE + "/products/usb-c-port?from=search";
+    platform.open_main(
+        policy::load_failure_decision({failed, policy::LoadFailure::Reason::status, 500, {}, {}})
+            .url);
+    handle_menu_event("reload", state, platform);
+    EXPECT_EQ(platform.log, (std::vector<Event>{navigated(failed)}));
 }
 
 // Records, at each check mark, what the live flag and settings.json held at that moment.

@@ -80,12 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"blob_made_by_another_site", "blob:https://example.com/5b1c0e2a", cancel()},
         NavigationCase{"start_address", std::string(config::START_ADDRESS), stay()},
         NavigationCase{"offline_url", config::offline_url().href(), stay()},
+        // Nothing of the program serves the http form of the local origin: whatever answers
+        // there is another site.
         NavigationCase{"local_origin_over_http",
-                       std::string(config::LOCAL_HTTP_ROOT) + "index.html", stay()},
-        NavigationCase{"offline_url_over_http",
-                       std::string(config::LOCAL_HTTP_ROOT) + "index.html?offline", stay()},
-        NavigationCase{"local_host_over_http_on_any_port", "http://velmora.localhost:8080/",
-                       stay()},
+                       std::string(config::LOCAL_HTTP_ROOT) + "index.html",
+                       hand_off(std::string(config::LOCAL_HTTP_ROOT) + "index.html")},
+        NavigationCase{"local_host_over_http_on_a_port", "http://velmora.localhost:8080/",
+                       hand_off("http://velmora.localhost:8080/")},
         NavigationCase{"local_host_over_https", "https://velmora.localhost/",
                        hand_off("https://velmora.localhost/")},
         NavigationCase{"not_a_url", "store page", cancel()},
@@ -144,6 +145,96 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"about_blank_does_nothing", "about:blank", cancel()},
         NavigationCase{"local_page_does_nothing", std::string(config::START_ADDRESS), cancel()},
         NavigationCase{"not_a_url_does_nothing", "no url", cancel()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using Kind = NavigationStart::Kind;
+
+struct StartCase {
+    const char* name;
+    std::string url;
+    Kind kind;
+    bool from_top_document;
+    bool by_user;
+    Decision decision;
+};
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NavigationStartDecision : public testing::TestWithParam<StartCase> {};
+
+TEST_P(NavigationStartDecision, JudgesOnlyWhatIsKnownToBeTheWindowsOwn) {
+    const auto& c = GetParam();
+    EXPECT_EQ(navigation_start_decision({c.url, c.kind, c.from_top_document, c.by_user}),
+              c.decision);
+}
+
+const std::string AWAY = "https://other.example/pay?x=1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, NavigationStartDecision,
+    testing::Values(
+        StartCase{"top_link_to_another_site", AWAY, Kind::link, true, true, hand_off(AWAY)},
+        StartCase{"top_scripted_link_click", AWAY, Kind::link, true, false, hand_off(AWAY)},
+        StartCase{"top_form_to_another_site", AWAY, Kind::form, true, true, hand_off(AWAY)},
+        StartCase{"top_link_to_the_store", SITE + "/cart", Kind::link, true, true, stay()},
+        StartCase{"top_link_to_an_ftp_site", "ftp://other.example/", Kind::link, true, true,
+                  cancel()},
+        // Unreported: perhaps a frame's; a top-level one is judged at its answer.
+        StartCase{"frame_link_to_another_site", AWAY, Kind::link, false, true, stay()},
+        StartCase{"frame_form_to_another_site", AWAY, Kind::form, false, true, stay()},
+        StartCase{"scripted_navigation_to_another_site", AWAY, Kind::other, false, false, stay()},
+        StartCase{"reported_but_no_link_or_form", AWAY, Kind::other, true, true, stay()},
+        StartCase{"local_http_form_of_a_frame", "http://velmora.localhost:8080/", Kind::other,
+                  false, false, stay()},
+        StartCase{"mailto_link_clicked_in_the_top_document", "mailto:a@example.com", Kind::link,
+                  true, true, hand_off("mailto:a@example.com")},
+        StartCase{"tel_link_clicked_in_the_top_document", "tel:+15551234", Kind::link, true, true,
+                  hand_off("tel:+15551234")},
+        StartCase{"mailto_link_clicked_by_a_script", "mailto:a@example.com", Kind::link, true,
+                  false, cancel()},
+        StartCase{"mailto_frame_source", "mailto:a@example.com", Kind::other, false, false,
+                  cancel()},
+        StartCase{"mailto_link_in_a_frame", "mailto:a@example.com", Kind::link, false, true,
+                  cancel()},
+        StartCase{"tel_form_of_the_top_document", "tel:+15551234", Kind::form, true, true,
+                  cancel()},
+        StartCase{"data_frame", "data:text/html,x", Kind::other, false, false, cancel()},
+        StartCase{"srcdoc_frame", "about:srcdoc", Kind::other, false, false, stay()},
+        StartCase{"blank_frame", "about:blank", Kind::other, false, false, stay()},
+        StartCase{"local_page", std::string(config::START_ADDRESS), Kind::other, false, false,
+                  stay()},
+        StartCase{"not_a_url", "no url", Kind::link, true, true, cancel()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CredentialsCase {
+    const char* name;
+    std::string asking;
+    std::string window;
+    bool allowed;
+};
+void PrintTo(const CredentialsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Credentials : public testing::TestWithParam<CredentialsCase> {};
+
+TEST_P(Credentials, OnlyTheStoreInAStorePageMayAsk) {
+    EXPECT_EQ(credentials_allowed(GetParam().asking, GetParam().window), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, Credentials,
+    testing::Values(
+        CredentialsCase{"store_page", SITE, SITE + "/account", true},
+        CredentialsCase{"store_with_default_port", "https://" + HOST + ":443", SITE + "/", true},
+        CredentialsCase{"another_site_in_a_frame", "https://other.example", SITE + "/cart", false},
+        CredentialsCase{"another_site_loading_in_the_window", "https://other.example",
+                        "https://other.example/login", false},
+        CredentialsCase{"store_frame_in_another_site", SITE, "https://other.example/", false},
+        CredentialsCase{"store_host_over_http", "http://" + HOST, SITE + "/", false},
+        CredentialsCase{"local_page", SITE, std::string(config::START_ADDRESS), false},
+        CredentialsCase{"nothing_shown", SITE, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

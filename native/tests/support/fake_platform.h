@@ -18,6 +18,7 @@ namespace velmora::fake {
 
 enum class Op {
     navigate,
+    reload,
     run_script,
     unminimize,
     focus,
@@ -35,6 +36,8 @@ inline std::string_view op_name(Op op) {
     switch (op) {
     case Op::navigate:
         return "navigate";
+    case Op::reload:
+        return "reload";
     case Op::run_script:
         return "run_script";
     case Op::unminimize:
@@ -113,6 +116,7 @@ public:
         if (status) main_url_ = url;
         return status;
     }
+    Status reload() override { return window_op({Op::reload, {}, {}}); }
     Status run_script(std::string_view script) override {
         return window_op({Op::run_script, std::string(script), {}});
     }

@@ -7,6 +7,8 @@ request (method, host, path, query, headers, body) as a JSON line in its log. It
   test can set in STATE/products.json and STATE/notices.json;
 - /robots.txt; /__probe, which pages fetch to report what they see (the query is the report);
   /__t.js, the helpers that pages written for a test use to report;
+- /__status?code=N (that status, no body), /__redirect?to=URL (a 302 there) and /__auth (a 401
+  asking for Basic credentials, whose body reports "unauthorized" once it is shown);
 - for any other path, a plain store page that reports its own load through /__probe.
 
 Run: store.py --cert C --key K --log LOG --pages DIR --state DIR [--port 443]
@@ -43,6 +45,10 @@ PROBE = """<script>
   });
 })();
 </script>""" % (Path(__file__).parent / "t.js").read_text(encoding="utf-8")
+
+# The body of /__auth's 401 answer: shown, and reported, only once no login prompt waits.
+AUTH_REFUSED = b"""<!doctype html><title>refused</title><script src="/__t.js"></script>
+<script>report('unauthorized');</script>"""
 
 AREAS = [("/workspace", "Workspace"), ("/workspace/scan", "Scan a part"),
          ("/workspace/requests", "Ask for parts"), ("/cart", "Cart"),
@@ -102,8 +108,10 @@ class Handler(BaseHTTPRequestHandler):
             "time": time.time(), "method": self.command, "host": host, "path": url.path,
             "query": url.query, "params": query, "body": body,
             "headers": {k.lower(): v for k, v in self.headers.items()}})
-        status, ctype, data = self.route(host, url.path, query)
+        status, ctype, data, *extra = self.route(host, url.path, query)
         self.send_response(status)
+        for name, value in (extra[0] if extra else {}).items():
+            self.send_header(name, value)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
@@ -121,6 +129,12 @@ class Handler(BaseHTTPRequestHandler):
             return 200, TYPES[".txt"], b"User-agent: *\nDisallow:\n"
         if path.startswith("/api/desktop/"):
             return self.api(path[len("/api/desktop/"):], query, state)
+        if path == "/__status":
+            return int(query.get("code", "500")), TYPES[".txt"], b""
+        if path == "/__redirect":
+            return 302, TYPES[".txt"], b"", {"Location": query.get("to", "/")}
+        if path == "/__auth":
+            return 401, TYPES[".html"], AUTH_REFUSED, {"WWW-Authenticate": 'Basic realm="test"'}
         page = self.server.pages / host / path.lstrip("/")
         for candidate in (page, page.with_name(page.name + ".html"), page / "index.html"):
             if candidate.is_file() and self.server.pages in candidate.resolve().parents:

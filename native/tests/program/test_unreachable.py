@@ -1,0 +1,262 @@
+"""When something cannot be reached: another site that does not answer, frames of other sites,
+the store down, an untrusted certificate, an empty error answer, a network that comes back, login
+prompts of other sites, the http form of the local origin, and a search field in a shadow root."""
+
+import json
+import os
+import shutil
+import unittest
+from pathlib import Path
+
+from harness.menu_support import page_text, seed_data_file
+from harness.program import ProgramTest, target_page
+from harness.sandbox import wait_until
+from harness.untrusted import untrusted_store
+
+# Nothing listens on port 80 or 8443 of the store's host: both refuse at once.
+REFUSED_HTTP = "http://store.test/plain"
+REFUSED_PORT = "https://store.test:8443/p"
+DOCS = Path(__file__).resolve().parents[3] / "docs"
+
+
+def lines(text):
+    return [line.strip() for line in text.splitlines() if line.strip()]
+
+
+def scripted(statement):
+    """A store page that starts a top-level navigation of its own once it has reported."""
+    return f"""<!doctype html><meta charset="utf-8"><title>scripted</title>
+<script src="/__t.js"></script>
+<script>report('load'); setTimeout(() => {{ {statement} }}, 300);</script>
+<form id="f" method="post" action="{REFUSED_HTTP}"><input name="q" value="1"></form>"""
+
+
+# name: (store page at /workspace, whether the test clicks #t, the address handed off)
+AWAY = {
+    "scripted_navigation_to_a_refused_http_address":
+        (scripted(f"location.href = '{REFUSED_HTTP}';"), False, REFUSED_HTTP),
+    "scripted_navigation_to_a_refused_port":
+        (scripted(f"location.assign('{REFUSED_PORT}');"), False, REFUSED_PORT),
+    "scripted_form_post_to_a_refused_address":
+        (scripted("document.getElementById('f').submit();"), False, REFUSED_HTTP),
+    "meta_refresh_to_a_refused_address":
+        (f"""<!doctype html><meta charset="utf-8"><title>refresh</title>
+<meta http-equiv="refresh" content="1;url={REFUSED_PORT}">
+<script src="/__t.js"></script><script>report('load');</script>""", False, REFUSED_PORT),
+    "form_get_clicked_to_a_refused_address":
+        (target_page(f'<form method="get" action="{REFUSED_HTTP}"><input type="hidden" '
+                     'name="q" value="a b"><button id="t">search</button></form>'),
+         True, REFUSED_HTTP + "?q=a+b"),
+    "form_post_clicked_to_another_site":
+        (target_page('<form method="post" action="https://other.test/pay"><input '
+                     'type="hidden" name="card" value="4111"><button id="t">pay</button></form>'),
+         True, "https://other.test/pay"),
+    "link_to_the_http_form_of_the_local_origin":
+        (target_page('<a id="t" href="http://velmora.localhost:8080/index.html">local</a>'),
+         True, "http://velmora.localhost:8080/index.html"),
+    "store_redirect_to_the_http_form_of_the_local_origin":
+        (scripted("location.href = '/__redirect?to=' + "
+                  "encodeURIComponent('http://velmora.localhost:8080/');"),
+         False, "http://velmora.localhost:8080/"),
+}
+
+
+class OtherSites(ProgramTest):
+    """Top-level navigations to addresses the window keeps out reach the default handler, also
+    when nothing answers there, and the store page stays."""
+
+    def check(self, page, click, opened):
+        self.sb.page("store.test", "/workspace", page)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the store page", ev="load", path="/workspace")
+        if click:
+            self.click_reported(wid, "t")
+        wait_until("the default handler", self.sb.urls_opened)
+        self.settle()
+        self.assertEqual(self.sb.urls_opened(), [opened])
+        self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
+        self.assertEqual(self.sb.requests(host="other.test"), [], "no request reached the site")
+        self.assertEqual(len(self.sb.probes(ev="load", path="/workspace")), 1)
+
+
+def _away(args):
+    return lambda self: self.check(*args)
+
+
+for _name, _args in AWAY.items():
+    setattr(OtherSites, f"test_{_name}", _away(_args))
+
+# A store page with another site's frame at its top left; the frame is one large link.
+FRAMED = """<!doctype html><meta charset="utf-8"><title>framed</title>
+<script src="/__t.js"></script><script>report('load'); reportTarget('t');</script>
+<style>body { margin: 0 } iframe { display: block; border: 0; width: 600px; height: 300px }</style>
+<iframe id="t" src="SRC"></iframe>"""
+FRAME = """<!doctype html><meta charset="utf-8"><title>frame</title>
+<script src="/__t.js"></script><script>report('load');</script>
+<style>body { margin: 0 } a { display: block; height: 100vh; font-size: 40px }</style>
+<a href="/next">next</a>"""
+
+
+class Frames(ProgramTest):
+
+    def test_a_link_inside_another_sites_frame_loads_in_the_frame(self):
+        self.sb.page("other.test", "/frame", FRAME)
+        self.sb.page("other.test", "/next", FRAME)
+        self.sb.page("store.test", "/workspace", FRAMED.replace("SRC", "https://other.test/frame"))
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the frame", ev="load", path="/frame", top="false")
+        self.click_reported(wid, "t")
+        self.sb.wait_probe("the frame's next page", ev="load", path="/next", top="false")
+        self.settle()
+        self.assertEqual(self.sb.urls_opened(), [])
+        self.assertEqual(self.sb.probes(ev="hide", path="/workspace"), [], "the store page stays")
+
+    def test_a_frame_of_mail_or_telephone_launches_nothing(self):
+        page = FRAMED.replace("SRC", "mailto:parts@store.test") + \
+            '<iframe src="tel:+15551234567"></iframe>'
+        self.sb.page("store.test", "/workspace", page)
+        self.program().window()
+        self.sb.wait_probe("the store page", ev="load", path="/workspace")
+        self.settle(3)
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_another_sites_frame_gets_no_login_prompt(self):
+        self.sb.page("store.test", "/workspace",
+                     FRAMED.replace("SRC", "https://other.test/__auth"))
+        self.program().window()
+        # The 401 answer's own page shows only once no prompt waits for the user.
+        self.sb.wait_probe("the refused frame", ev="unauthorized", top="false")
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_another_sites_login_page_in_the_window_is_handed_off_without_a_prompt(self):
+        self.sb.page("store.test", "/workspace",
+                     scripted("location.href = 'https://other.test/__auth';"))
+        self.program().window()
+        wait_until("the default handler", self.sb.urls_opened)
+        self.settle()
+        self.assertEqual(self.sb.urls_opened(), ["https://other.test/__auth"])
+        self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
+
+
+    def test_the_stores_own_login_page_gets_its_prompt(self):
+        self.sb.page("store.test", "/workspace", scripted("location.href = '/__auth';"))
+        self.program().window()
+        wait_until("the store's login page", lambda: self.sb.requests(path="/__auth"))
+        self.settle(3)
+        self.assertEqual(self.sb.probes(ev="unauthorized"), [], "the prompt waits for the user")
+        self.assertEqual(self.sb.urls_opened(), [])
+
+
+ERROR_HEADING = "Velmora cannot reach the store"
+
+
+class StoreDown(ProgramTest):
+
+    def error_page(self, wid, heading):
+        return page_text(self.sb, wid, until=lambda t: heading in t, what="the error page")
+
+    def store_page_then_down(self):
+        self.sb.page("store.test", "/workspace", target_page('<a id="t" href="/cart">cart</a>'))
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the place of the link", ev="target", id="t")
+        self.sb.stop_store()
+        self.click_reported(wid, "t")
+        return p, wid
+
+    def test_the_store_down_shows_the_error_page_and_reload_loads_the_page_again(self):
+        p, wid = self.store_page_then_down()
+        text = self.error_page(wid, ERROR_HEADING)
+        self.assertIn("Address: https://store.test/cart", lines(text))
+        self.assertIn("Try again", text)
+        self.assertIn("Saved catalog", text)
+        if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
+            width, height = self.sb.x.size(wid)
+            self.sb.x.click(wid, width - 20, height - 20)   # ends the copy's selection
+            self.settle(0.5)
+            shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "error-page.png"),
+                        DOCS / "error-page.png")
+        self.sb.start_store()
+        self.sb.x.key(wid, "ctrl+r")
+        self.sb.wait_probe("the cart after Reload", ev="load", path="/cart", top="true")
+
+    def test_try_again_loads_the_failed_address(self):
+        p, wid = self.store_page_then_down()
+        self.error_page(wid, ERROR_HEADING)
+        self.sb.start_store()
+        self.sb.x.key(wid, "Tab", "Return")   # "Try again", the page's first button
+        self.sb.wait_probe("the cart after Try again", ev="load", path="/cart", top="true")
+
+    def test_an_error_answer_without_a_body_shows_its_status(self):
+        self.sb.page("store.test", "/workspace",
+                     target_page('<a id="t" href="/__status?code=500">status</a>'))
+        p = self.program()
+        wid = p.window()
+        self.click_reported(wid, "t")
+        text = self.error_page(wid, "The store answered with an error (500)")
+        self.assertIn("Address: https://store.test/__status?code=500", lines(text))
+
+
+class Certificate(ProgramTest):
+
+    def test_an_untrusted_certificate_shows_the_error_page_with_no_way_past_it(self):
+        seed_data_file(self.sb, "saved.json", json.dumps({"at": "", "items": []}))
+        untrusted_store(self.sb)
+        p = self.program()
+        wid = p.window()
+        self.wait_catalog_drawn(wid)   # the start page's probe failed
+        self.sb.x.key(wid, "ctrl+1")   # Go, Workspace
+        heading = ("The store's identity could not be verified: the certificate of store.test "
+                   "is not trusted")
+        text = page_text(self.sb, wid, until=lambda t: heading in t, what="the error page")
+        self.assertTrue(any(line.startswith("The certificate is valid from ")
+                            for line in lines(text)), text)
+        self.assertIn("Address: https://store.test/workspace", lines(text))
+        self.assertEqual(self.sb.requests(), [], "no request beyond the handshake")
+        self.assertEqual(self.sb.urls_opened(), [])
+
+
+class NetworkBack(ProgramTest):
+    store = False
+
+    def test_the_start_page_goes_on_by_itself_once_the_store_answers(self):
+        p = self.program()
+        wid = p.window()
+        self.wait_catalog_drawn(wid)
+        self.sb.start_store()
+        self.sb.wait_probe("the workspace", ev="load", path="/workspace", top="true", timeout=40)
+
+
+SHADOW_PAGE = """<!doctype html><meta charset="utf-8"><title>shadow</title>
+<script src="/__t.js"></script>
+<body><h1>Workspace</h1><store-search id="host"></store-search>
+<script>
+const field = document.getElementById('host').attachShadow({ mode: 'open' })
+  .appendChild(document.createElement('input'));
+field.type = 'search';
+addEventListener('keydown', (e) => { if (e.key === 'Enter') report('enter', { field: field.value }); });
+field.focus();
+report('ready');
+</script></body>"""
+
+
+class ShadowRoot(ProgramTest):
+
+    def test_a_burst_into_a_search_field_in_a_shadow_root_arrives_whole(self):
+        seed_data_file(self.sb, "settings.json", json.dumps({"scanner": True}))
+        self.sb.page("store.test", "/workspace", SHADOW_PAGE)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the store page", ev="ready")
+        self.sb.x.activate(wid)
+        self.sb.x.type("8K-22.A", delay_ms=5, then_key="Return")
+        entered = self.sb.wait_probe("the Enter in the field", ev="enter")
+        self.settle()
+        self.assertEqual(entered["field"], "8K-22.A")
+        self.assertEqual(self.sb.probes(ev="load", path="/workspace/scan"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
