@@ -26,28 +26,22 @@ std::string string_property(JSCValue* object, const char* name, bool& ok) {
     return text;
 }
 
-// The call object as the private world posts it: {cmd, args, href}.
+// The call object as the private world posts it: {cmd, args, href}, all strings, `args` the
+// arguments' JSON text. Only text crosses: converting the arguments as script values here, on
+// the UI thread, costs many times what reading them does.
 Result<std::string> answer(App& app, JSCValue* message) {
     bool ok = jsc_value_is_object(message);
-    std::string command, href, args = "{}";
+    std::string command, href, args;
     if (ok) {
         command = string_property(message, "cmd", ok);
         href = string_property(message, "href", ok);
-        JSCValue* value = jsc_value_object_get_property(message, "args");
-        if (value && !jsc_value_is_undefined(value)) {
-            char* json = jsc_value_to_json(value, 0);
-            if (json)
-                args = json;
-            else
-                ok = false;
-            g_free(json);
-        }
-        if (value) g_object_unref(value);
+        args = string_property(message, "args", ok);
     }
     if (!ok) return fail("malformed page command call");
     return app.page_call({href, command, args});
 }
 
+// The answer goes back as the result's JSON text, which the private world parses.
 gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                       gpointer app) noexcept {
     Result<std::string> answered = answer(*static_cast<App*>(app), message);
@@ -55,13 +49,11 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
         webkit_script_message_reply_return_error_message(reply, answered.error().c_str());
         return TRUE;
     }
-    JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(message), answered->c_str());
-    if (result) {
-        webkit_script_message_reply_return_value(reply, result);
-        g_object_unref(result);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, "the result is not JSON");
-    }
+    GBytes* bytes = g_bytes_new_static(answered->data(), answered->size());
+    JSCValue* result = jsc_value_new_string_from_bytes(jsc_value_get_context(message), bytes);
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
     return TRUE;
 }
 

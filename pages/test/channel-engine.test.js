@@ -17,16 +17,20 @@ after(() => browser?.close());
 
 const html = (body) => ({ status: 200, contentType: 'text/html', body: `<!doctype html><html><body>${body}</body></html>` });
 
-// The fake native handler: records every message and answers { value } or throws { reject }.
+// The fake native handler: like the shell's, it takes the arguments and gives its answer as
+// JSON text. It records every message with its arguments parsed and whether they came as text,
+// and answers { echoed: arguments }, a text of its own (command "text"), or throws ("fails").
 function fakeHandler() {
   window.received = [];
   window.webkit = {
     messageHandlers: {
       velmora: {
         async postMessage(message) {
-          window.received.push(JSON.parse(JSON.stringify(message)));
-          if (message.cmd === 'fails') throw new Error('cache_products: `items` is missing');
-          return { echoed: message.args ?? null };
+          const { cmd, args, href } = message;
+          window.received.push({ cmd, args: JSON.parse(args), href, text: typeof args === 'string' });
+          if (cmd === 'fails') throw new Error('cache_products: `items` is missing');
+          if (cmd === 'text') return JSON.parse(args).answer;
+          return JSON.stringify({ echoed: JSON.parse(args) });
         },
       },
     },
@@ -55,7 +59,27 @@ test('invoke carries the command, its arguments and the document address, and re
   const value = await page.evaluate(() => window.velmoraShell.invoke('notify', { title: 't', body: 'b' }));
   assert.deepEqual(value, { echoed: { title: 't', body: 'b' } });
   assert.deepEqual(await page.evaluate(() => window.received), [
-    { cmd: 'notify', args: { title: 't', body: 'b' }, href: `${site}/page` },
+    { cmd: 'notify', args: { title: 't', body: 'b' }, href: `${site}/page`, text: true },
+  ]);
+});
+
+test('the native answer is JSON text, parsed into the value the page gets; other text rejects', async (t) => {
+  const page = await channelPage(t);
+  const outcomes = await page.evaluate(() =>
+    Promise.all(
+      ['{"at":"","items":[{"sku":"é-\\u00e9","n":[1,null,true]}]}', 'null', '"1.0.0"', 'not json'].map((answer) =>
+        window.velmoraShell.invoke('text', { answer }).then(
+          (value) => ({ value }),
+          (error) => ({ error: error instanceof Error }),
+        ),
+      ),
+    ),
+  );
+  assert.deepEqual(outcomes, [
+    { value: { at: '', items: [{ sku: 'é-é', n: [1, null, true] }] } },
+    { value: null },
+    { value: '1.0.0' },
+    { error: true },
   ]);
 });
 

@@ -318,6 +318,8 @@ class Bench:
                         self.offline_run(kind, rnd)
                     print(f"round {rnd + 1} of {self.args.rounds} done", file=sys.stderr,
                           flush=True)
+                    if rnd + 1 < self.args.rounds:
+                        self.report(file=sys.stderr)   # so far
             except BaseException:
                 # Told before the sandbox and its display go away.
                 traceback.print_exc()
@@ -326,7 +328,7 @@ class Bench:
 
     # -- the table -----------------------------------------------------------------------------
 
-    def report(self):
+    def report(self, file=sys.stdout):
         def cell(values, percentile=False):
             if not values:
                 return "-", None
@@ -343,8 +345,8 @@ class Bench:
             if figure not in figures:
                 figures.append(figure)
         print(f"\nProgram benchmark: {self.args.rounds} interleaved rounds; median [min-max] "
-              "in ms unless named; ratio = median / the floor's median")
-        print(f"{'figure':52} {'floor':>30} {'Velmora':>30} {'scanner mode on':>30} ratio")
+              "in ms unless named; ratio = median / the floor's median", file=file)
+        print(f"{'figure':52} {'floor':>30} {'Velmora':>30} {'scanner mode on':>30} ratio", file=file)
         for figure in figures:
             keyed = "key to filtered" in figure
             floor, floor_mid = cell(self.figures.get((figure, "floor"), []), keyed)
@@ -355,9 +357,9 @@ class Bench:
                 line += f" {text:>30}"
                 if mid is not None and floor_mid:
                     ratios.append(f"{mid / floor_mid:.2f}x")
-            print(line + " " + " / ".join(ratios))
+            print(line + " " + " / ".join(ratios), file=file)
         for note in self.notes:
-            print("note:", note)
+            print("note:", note, file=file)
 
 
 def main():
