@@ -4,6 +4,7 @@
 #include "config/asset_table.h"
 #include "config/identity.h"
 #include "find_bar.h"
+#include "full_screen.h"
 #include "local_scheme.h"
 #include "menu_bar.h"
 #include "navigation_hooks.h"
@@ -236,9 +237,13 @@ gboolean MainWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self)
 
 // Shift+F3: the previous match while the find bar shows (F3 is the menu item's key).
 gboolean MainWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
+    auto* window = static_cast<MainWindow*>(self);
+    // Before anything else these keys do: full screen is never a trap.
+    if (is_leave_full_screen_key(*event) && leave_full_screen(window->window_, window->view_))
+        return TRUE;
     const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
     if (event->keyval != GDK_KEY_F3 || mods != GDK_SHIFT_MASK) return FALSE;
-    return static_cast<MainWindow*>(self)->find_bar_->previous();
+    return window->find_bar_->previous();
 }
 
 void MainWindow::edit(const char* command) {
