@@ -9,10 +9,20 @@
 
 namespace velmora {
 
+// The two files the program writes as the user works.
+enum class SavedFile { settings, catalog };
+
+// Which files' failed saves this run has told the user of (app/save_notice.h).
+struct SaveNotices {
+    bool settings = false;
+    bool catalog = false;
+};
+
 struct AppState {
     std::filesystem::path data_dir;  // set by the setup step, before the main window exists
     Settings settings;               // the live settings; scanner mode changes at run time
     double zoom = view::ACTUAL_SIZE; // the pages' zoom level, kept in zoom.json
+    SaveNotices told = {};
 };
 
 } // namespace velmora

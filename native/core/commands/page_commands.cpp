@@ -1,5 +1,6 @@
 #include "commands/page_commands.h"
 
+#include "app/save_notice.h"
 #include "config/identity.h"
 #include "config/urls.h"
 #include "storage/catalog.h"
@@ -38,8 +39,10 @@ Result<std::string> cache_products(Arguments& args, Context& context) {
     if (!items) return fail(items.error());
     auto at = args.string("at");
     if (!at) return fail(at.error());
-    if (auto saved = save_products(context.state.data_dir, *items, *at); !saved)
+    if (auto saved = save_products(context.state.data_dir, *items, *at); !saved) {
+        tell_failed_save(SavedFile::catalog, saved.error(), context.state, context.platform);
         return fail(saved.error());
+    }
     return NULL_RESULT;
 }
 

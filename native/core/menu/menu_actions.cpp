@@ -1,5 +1,6 @@
 #include "menu/menu_actions.h"
 
+#include "app/save_notice.h"
 #include "config/developer.h"
 #include "config/urls.h"
 #include "menu/menu_model.h"
@@ -31,7 +32,8 @@ void reload(Platform& platform) {
 void switch_scanner_mode(AppState& state, Platform& platform) {
     const bool on = !state.settings.scanner;
     state.settings.scanner = on;
-    save_settings(state.data_dir, state.settings);
+    if (auto saved = save_settings(state.data_dir, state.settings); !saved)
+        tell_failed_save(SavedFile::settings, saved.error(), state, platform);
     platform.set_checked(SCANNER_ID, on);
     (void)platform.run_script(scanner_script(on));
 }

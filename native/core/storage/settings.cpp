@@ -39,11 +39,10 @@ Settings load_settings(const std::filesystem::path& data_dir) {
     return parse_settings(*text).value_or(Settings{});
 }
 
-void save_settings(const std::filesystem::path& data_dir, const Settings& settings) {
-    // Failures are swallowed by design: the live value stays, the next start sees the last
-    // value that reached the file.
-    (void)replace_file(data_dir / "settings.json",
-                       settings.scanner ? R"({"scanner":true})" : R"({"scanner":false})");
+Status save_settings(const std::filesystem::path& data_dir, const Settings& settings) {
+    // The next start sees the last value that reached the file.
+    return replace_file(data_dir / "settings.json",
+                        settings.scanner ? R"({"scanner":true})" : R"({"scanner":false})");
 }
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 #pragma once
 // settings.json: the persisted settings record.
 
+#include "base/result.h"
+
 #include <filesystem>
 
 namespace velmora {
@@ -12,7 +14,8 @@ struct Settings {
 
 // Never fails: a missing, unreadable or invalid file gives the default record.
 Settings load_settings(const std::filesystem::path& data_dir);
-// Failures are swallowed: the live value stays what the caller set.
-void save_settings(const std::filesystem::path& data_dir, const Settings& settings);
+// Replaces settings.json; on failure the file keeps what it held and the error names why. The
+// live value stays what the caller set either way.
+Status save_settings(const std::filesystem::path& data_dir, const Settings& settings);
 
 } // namespace velmora

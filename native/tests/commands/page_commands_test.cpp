@@ -201,6 +201,20 @@ TEST_F(PageCommands, TwentyOneProductsAreRefusedAndSavedJsonStaysAsItWas) {
     EXPECT_EQ(read_file(dir_ / "saved.json"), before);
 }
 
+TEST_F(PageCommands, AFailedSaveAnswersItsErrorEachTimeAndNotifiesOnce) {
+    // A data directory that is a plain file: no save can succeed, whoever runs the test.
+    std::ofstream(dir_ / "file") << "x";
+    state_.data_dir = dir_ / "file";
+    const std::string args = R"({"items":)" + items_json(3) + R"(,"at":"t2"})";
+    const std::string first = error("cache_products", args);
+    const std::string second = error("cache_products", args);
+    for (const auto& text : {first, second})
+        EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+    EXPECT_EQ(
+        platform_.events(Op::notify),
+        (fake::EventLog{{Op::notify, "Velmora could not save the saved catalog: " + first, ""}}));
+}
+
 TEST_F(PageCommands, OpenOfflineNavigatesTheCallingWindow) {
     EXPECT_EQ(ok("open_offline"), "null");
     EXPECT_EQ(platform_.log,

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace velmora::menu {
 namespace {
@@ -133,6 +134,22 @@ TEST(MenuActionReload, OnTheErrorPageLoadsTheAddressThatFailed) {
     EXPECT_EQ(platform.log, (std::vector<Event>{navigated(failed)}));
 }
 
+TEST(MenuActionErrors, AFailedScannerSwitchIsToldOnceAndTheModeStillSwitches) {
+    TempDir dir;
+    std::ofstream(dir.path() / "file") << "x";
+    AppState state{dir.path() / "file", {}}; // no file can be written below a plain file
+    FakePlatform platform;
+    platform.open_main(SITE + "/workspace");
+    for (int i = 0; i < 3; ++i)
+        handle_menu_event("scanner", state, platform);
+    EXPECT_TRUE(state.settings.scanner);
+    const fake::EventLog told = platform.events(Op::notify);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.starts_with("Velmora could not save your settings: ")) << told[0].text;
+    EXPECT_NE(told[0].text.find("Not a directory"), std::string::npos) << told[0].text;
+    EXPECT_EQ(platform.events(Op::set_checked).size(), 3u);
+}
+
 // Records, at each check mark, what the live flag and settings.json held at that moment.
 class ObservingPlatform : public FakePlatform {
 public:
@@ -203,8 +220,10 @@ TEST_F(ScannerSwitch, AFailedSaveChangesNothingElse) {
     choose();
     EXPECT_TRUE(state_.settings.scanner);
     EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+    ASSERT_EQ(platform_.log.size(), 3u);
+    EXPECT_EQ(platform_.log[0].op, Op::notify); // the failure told (MenuActionErrors)
     EXPECT_EQ(
-        platform_.log,
+        std::vector<Event>(platform_.log.begin() + 1, platform_.log.end()),
         (std::vector<Event>{mark(true), script("window.__vlm && window.__vlm.scanner(true)")}));
 }
 

@@ -229,6 +229,53 @@ class NetworkBack(ProgramTest):
         self.sb.wait_probe("the workspace", ev="load", path="/workspace", top="true", timeout=40)
 
 
+SEEDED = {"settings.json": '{"scanner":false}',
+          "saved.json": json.dumps({"at": "2026-03-04T14:05:00Z", "items": []})}
+
+
+class FullDisk(ProgramTest):
+    """A data directory on a tmpfs of its own, filled to the last byte while the program runs."""
+
+    def test_failed_saves_are_told_once_each_and_nothing_stored_is_lost(self):
+        data = self.sb.root / "data" / "tech.velmora.desktop"
+        data.mkdir(parents=True)
+        self.sb.run(["mount", "-t", "tmpfs", "-o", "size=16m,mode=0700", "tmpfs", str(data)])
+        seeds = self.sb.root / "seeds"
+        seeds.mkdir()
+        for name, text in SEEDED.items():
+            (seeds / name).write_text(text)
+            self.sb.run(["cp", str(seeds / name), str(data / name)])
+        self.sb.page("store.test", "/workspace",
+                     target_page('<a id="t" href="/products/usb-c-port">part</a>'))
+        self.sb.page("store.test", "/products/usb-c-port",
+                     target_page('<a id="t" href="/products/pixel-7-battery">next part</a>'))
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the workspace", ev="target", path="/workspace")
+        self.sb.run(["sh", "-c", f"cat /dev/zero > {data}/filler; true"])
+
+        self.sb.x.key(wid, "ctrl+shift+s")   # scanner mode on: settings.json cannot be written
+        wait_until("the settings notice", self.sb.notifications_seen)
+        self.sb.x.key(wid, "ctrl+shift+s")   # and off again: told before, not again
+        self.click_reported(wid, "t", path="/workspace")
+        self.click_reported(wid, "t", path="/products/usb-c-port")
+        wait_until("both products' saves tried",
+                   lambda: len(self.sb.requests(path="/api/desktop/products")) >= 2)
+        wait_until("the catalog notice", lambda: len(self.sb.notifications_seen()) >= 2)
+        self.settle(3)
+
+        told = [n["summary"] for n in self.sb.notifications_seen()]
+        self.assertEqual(len(told), 2, told)
+        self.assertTrue(told[0].startswith("Velmora could not save your settings: "), told)
+        self.assertTrue(told[1].startswith("Velmora could not save the saved catalog: "), told)
+        for text in told:
+            self.assertIn("No space left on device", text)
+        listing = self.sb.run(["ls", "-a", str(data)]).stdout.split()
+        self.assertEqual([n for n in listing if ".tmp" in n], [], "no temporary file is left")
+        for name, text in SEEDED.items():
+            self.assertEqual(self.sb.run(["cat", str(data / name)]).stdout, text, name)
+
+
 SHADOW_PAGE = """<!doctype html><meta charset="utf-8"><title>shadow</title>
 <script src="/__t.js"></script>
 <body><h1>Workspace</h1><store-search id="host"></store-search>

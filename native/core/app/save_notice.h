@@ -1,0 +1,16 @@
+#pragma once
+// Failed saves are told to the user: once per file and run, as a desktop notification
+// "Velmora could not save …: <reason>". The menu actions and page commands that save call this.
+
+#include "app/app_state.h"
+#include "app/platform.h"
+
+#include <string_view>
+
+namespace velmora {
+
+// Notifies that saving `file` failed with `reason`, unless this run told of that file before.
+// The notification's own failure is ignored.
+void tell_failed_save(SavedFile file, std::string_view reason, AppState& state, Platform& platform);
+
+} // namespace velmora
