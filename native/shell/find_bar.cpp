@@ -74,9 +74,11 @@ void FindBar::search() {
 
 void FindBar::close() {
     webkit_find_controller_search_finish(find_);
+    // The page takes the keyboard before the field goes, so that the window is never left
+    // without a focus in between.
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
     gtk_revealer_set_reveal_child(GTK_REVEALER(revealer_), FALSE);
     gtk_widget_hide(revealer_);
-    gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 void FindBar::on_changed(GtkSearchEntry*, gpointer self) noexcept {

@@ -94,6 +94,8 @@ document.addEventListener('selectionchange', () => {
   report('selection', { at: (el && el.id) || '', text: s.toString() });
 });
 addEventListener('keydown', (e) => report('key', { key: e.key }));
+// The page has the keyboard again (the find bar gave the focus back).
+addEventListener('focus', () => report('focus'));
 report('load');
 </script>"""
 
@@ -128,10 +130,11 @@ class FindInPage(ProgramTest):
         # shortcut that opened it.
         self.assertLessEqual({k["key"] for k in self.sb.probes(ev="key")}, {"Control", "Shift"})
 
-        # Escape closes the bar; the keys reach the page again.
+        # Escape closes the bar and gives the page the keyboard back.
+        focused = len(self.sb.probes(ev="focus"))
         self.sb.x.press("Escape")
-        self.sb.x.press("x")
-        self.sb.wait_probe("a key in the page", ev="key", key="x")
+        wait_until("the page to have the focus again",
+                   lambda: len(self.sb.probes(ev="focus")) > focused)
 
     def test_f3_alone_opens_the_bar_and_ctrl_f_stays_the_catalog_search(self):
         self.sb.page("store.test", "/workspace", FIND_PAGE)
