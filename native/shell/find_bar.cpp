@@ -10,8 +10,9 @@ constexpr guint32 OPTIONS = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_O
 } // namespace
 
 FindBar::FindBar(WebKitWebView* view)
-    : view_(view), find_(webkit_web_view_get_find_controller(view)), revealer_(gtk_revealer_new()),
-      entry_(gtk_search_entry_new()), count_(gtk_label_new("")) {
+    : view_(view),
+      find_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))),
+      revealer_(gtk_revealer_new()), entry_(gtk_search_entry_new()), count_(gtk_label_new("")) {
     g_object_ref_sink(revealer_);
     gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_NONE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -36,8 +37,10 @@ FindBar::FindBar(WebKitWebView* view)
     g_signal_connect(find_, "failed-to-find-text", G_CALLBACK(on_failed), this);
 }
 
+// The window, and with it the web view, is gone before the bar: the bar holds its own references.
 FindBar::~FindBar() {
     g_signal_handlers_disconnect_by_data(find_, this);
+    g_object_unref(find_);
     g_object_unref(revealer_);
 }
 
