@@ -23,7 +23,7 @@ export class WindowedRows {
     this.shown = [];
     this.first = 0; // the rows drawn are shown[first] up to, not including, shown[end]
     this.end = 0;
-    this.estimate = 42;
+    this.estimate = 42; // a row of one line, until rows are measured
     addEventListener('scroll', () => this.draw(false), { passive: true });
     addEventListener('resize', () => {
       for (const row of this.shown) delete row.height;

@@ -60,11 +60,12 @@ describe('offline page', () => {
     await browser?.close();
   });
   // A fresh context per test; closed when the test ends, also on failure.
-  const open = async (t, options) => {
-    const o = await openOffline(browser, options);
+  const openIn = (engine) => async (t, options) => {
+    const o = await openOffline(engine(), options);
     t.after(() => o.close());
     return o;
   };
+  const open = openIn(() => browser);
 
   describe('under the program policy', { concurrency: false }, () => {
     test('loads the stylesheet and module script and refuses an inline script', async (t) => {
@@ -334,11 +335,7 @@ describe('offline page', () => {
     after(async () => {
       await instant?.close();
     });
-    const open = async (t, options) => {
-      const o = await openOffline(instant, options);
-      t.after(() => o.close());
-      return o;
-    };
+    const open = openIn(() => instant);
 
     test('draws the rows near the view, the first ones of what the search keeps', async (t) => {
       const o = await open(t, { catalog: largest });

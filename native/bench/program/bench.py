@@ -106,7 +106,7 @@ class Bench:
 
     # -- starting one program ------------------------------------------------------------------
 
-    def fresh_env(self, run, kind, saved, scanner=False):
+    def fresh_env(self, run, saved, scanner=False):
         """Per-run home and XDG folders, with saved.json (and settings.json) in the data dir."""
         root = self.sb.root / "runs" / run
         shutil.rmtree(root, ignore_errors=True)
@@ -219,7 +219,7 @@ class Bench:
         """Start on the store page, memory, key-to-paint, cache_products into the largest
         catalog, then the saved catalog opened on it and searched."""
         saved = self.largest_text
-        env, data = self.fresh_env(f"{rnd}-{kind}", kind, saved, scanner=kind.endswith("scanner"))
+        env, data = self.fresh_env(f"{rnd}-{kind}", saved, scanner=kind.endswith("scanner"))
         first = f"{STORE}/workspace" if kind == "floor" else START_PAGE
         since = time.time()
         proc, title, started = self.spawn(kind, env, data, first)
@@ -275,7 +275,7 @@ class Bench:
     def offline_run(self, kind, rnd):
         """Start with the store down on a small saved catalog: start to the catalog drawn, and
         the search in it."""
-        env, data = self.fresh_env(f"{rnd}-{kind}-offline", kind, catalogs.file_text(self.small))
+        env, data = self.fresh_env(f"{rnd}-{kind}-offline", catalogs.file_text(self.small))
         self.sb.stop_store()
         proc, title, started = self.spawn(kind, env, data, START_PAGE)
         try:
