@@ -40,8 +40,9 @@ Item with_other_keys(Item made, std::vector<std::string> accelerators) {
 // The Go menu's mnemonics, by row of the go table.
 constexpr std::array<char, GO_TABLE.size()> GO_MNEMONICS{'W', 'S', 'A', 'C', 'O', 'e'};
 
-// The first letter of a word of the label that none of the taken letters is, else its first
-// letter; for the developer entry, whose label comes from the profile.
+// The first letter of a word of the label that none of the taken letters is, else any other
+// letter of it that is free, else 0; for the developer entry, whose label comes from the
+// profile.
 char free_mnemonic(std::string_view label, std::string_view taken) {
     const auto lower = [](char c) {
         return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -222,12 +222,18 @@ class ProgramTest(unittest.TestCase):
         return any(test is self for test, _ in result.failures + result.errors)
 
     def _screenshot_on_failure(self):
-        """Takes the picture of a failure while the program's window is still there."""
+        """Takes the picture of a failure while the program's window is still there, and notes
+        how each program of the test stands before the cleanup stops it."""
         if self._failed() and not (self.sb.logs / "screen.png").exists():
             try:
                 self.sb.screenshot(self.sb.logs / "screen.png")
             except Exception:  # noqa: BLE001  (evidence only; the failure is reported already)
                 pass
+            with open(self.sb.logs / "programs.txt", "w", encoding="utf-8") as f:
+                for p in getattr(self, "_programs", []):
+                    status = p.proc.poll()
+                    f.write(f"{p.name}: " + ("still running" if status is None
+                                            else f"exited with status {status}") + "\n")
 
     def _keep_evidence(self):
         """On a failure: the tails of the program's and the services' logs in the test's own
@@ -253,6 +259,7 @@ class ProgramTest(unittest.TestCase):
 
     def program(self, **env):
         p = Program(self.sb).start(**env)
+        self._programs = getattr(self, "_programs", []) + [p]
         self.addCleanup(p.stop)
         self.addCleanup(self._screenshot_on_failure)
         return p
