@@ -152,7 +152,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 // Loads that stop for a reason of their own: the user went elsewhere, a policy decision (this
-// program's own cancel) or a download took over. The engine shows nothing for them.
+// program's own cancel, an address the engine refuses) or a download took over. Nothing is shown
+// for them and the window stays on its page.
 bool interrupted(const GError* error) {
     return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
            error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
@@ -163,7 +164,7 @@ bool interrupted(const GError* error) {
 // the address out, the error page for a store address; never the engine's own error page.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                         gpointer data) noexcept {
-    if (!uri || !error || interrupted(error)) return FALSE;
+    if (!uri || !error || interrupted(error)) return TRUE;
     carry_out(policy::load_failure_decision({uri, policy::LoadFailure::Reason::network, 0, {}, {}}),
               static_cast<Hooks*>(data)->platform);
     return TRUE;
