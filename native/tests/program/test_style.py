@@ -1,5 +1,6 @@
-"""The desktop's dark style, from the settings portal, followed while the program runs: the
-menu bar and the program's own pages turn dark and light again without a restart."""
+"""The desktop's dark style, from the settings portal or else GNOME's setting, followed while
+the program runs: the menu bar and the program's own pages turn dark and light again without a
+restart."""
 
 import unittest
 
@@ -9,7 +10,8 @@ from harness.program import ProgramTest, wait_until
 DARK_BACKGROUND = "#101113"   # the offline page's background in its dark style
 
 
-class DarkStyle(ProgramTest):
+class StyleTest(ProgramTest):
+    """Reads the style the window is drawn in."""
 
     def menu_bar_is_dark(self, wid):
         """Whether most of the menu bar's strip (the window's top 20 pixels) is dark."""
@@ -19,6 +21,9 @@ class DarkStyle(ProgramTest):
 
     def page_is_dark(self, wid):
         return self.pixels_of_colour(wid, DARK_BACKGROUND) > 200_000
+
+
+class DarkStyle(StyleTest):
 
     def test_the_portals_switch_turns_the_menu_and_the_pages_dark_and_back(self):
         self.sb.start_settings_portal(color_scheme=0)
@@ -43,6 +48,22 @@ class DarkStyle(ProgramTest):
         wid = p.window()
         wait_until("the start page drawn dark", lambda: self.page_is_dark(wid))
         self.assertTrue(self.menu_bar_is_dark(wid))
+
+
+class DarkStyleFromGnomeSettings(StyleTest):
+    """Without a settings portal, GNOME's own setting, here in GLib's keyfile backend."""
+
+    def test_gnomes_color_scheme_is_followed_while_running(self):
+        env = {"GSETTINGS_BACKEND": "keyfile"}
+        p, wid = self.start_on_the_saved_catalog(**env)
+        self.assertEqual(self.pixels_of_colour(wid, DARK_BACKGROUND), 0)
+        self.sb.run(["gsettings", "set", "org.gnome.desktop.interface", "color-scheme",
+                     "prefer-dark"], env=self.sb.env(**env))
+        wait_until("the saved catalog drawn dark", lambda: self.page_is_dark(wid))
+        self.sb.run(["gsettings", "set", "org.gnome.desktop.interface", "color-scheme",
+                     "default"], env=self.sb.env(**env))
+        wait_until("the saved catalog drawn light again",
+                   lambda: self.pixels_of_colour(wid, DARK_BACKGROUND) == 0)
 
 
 if __name__ == "__main__":
