@@ -181,6 +181,9 @@ void Application::on_standard_item(menu::StandardItem item) {
     case menu::StandardItem::select_all:
         if (main) main->edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
         break;
+    case menu::StandardItem::print:
+        if (main) main->print();
+        break;
     case menu::StandardItem::quit:
         if (main)
             main->close();

@@ -3,15 +3,21 @@
 #include "config/addresses.h"
 #include "config/asset_table.h"
 #include "config/identity.h"
+#include "context_menu.h"
+#include "downloads.h"
 #include "find_bar.h"
 #include "full_screen.h"
 #include "local_scheme.h"
 #include "menu_bar.h"
 #include "navigation_hooks.h"
 #include "page_channel.h"
+#include "page_close.h"
 #include "view/spelling_languages.h"
 #include "view/window_fit.h"
+#include "view_controls.h"
 #include "window_state_keeper.h"
+
+#include <glib/gstdio.h>
 
 #include <string>
 #include <string_view>
@@ -97,6 +103,14 @@ Status MainWindow::build() {
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                         "base-cache-directory", cache_dir.c_str(), nullptr);
+    // Readable by the user alone. Cookies are kept there too, so the store's session survives a
+    // restart; WebKit writes them to its SQLite file as they change.
+    g_mkdir_with_parents(data_dir.c_str(), 0700);
+    g_chmod(data_dir.c_str(), 0700);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data),
+        (options_.web_data_dir / "cookies.sqlite").c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     if (!context) return fail("the web context could not be created");
@@ -124,9 +138,11 @@ Status MainWindow::build() {
     g_object_unref(context);
     if (!view_) return fail("the web view could not be created");
 
+    downloads_ = std::make_unique<Downloads>(view_);
     connect_navigation_hooks(view_, *options_.platform);
     // Ctrl+wheel zooms, before the web view scrolls.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
+    connect_context_menu(view_, *downloads_);
     gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
@@ -135,6 +151,7 @@ Status MainWindow::build() {
     gtk_window_set_title(window_, std::string(config::PRODUCT_NAME).c_str());
     set_icon(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    connect_page_close(window_, view_);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -147,7 +164,14 @@ Status MainWindow::build() {
     }
     find_bar_ = std::make_unique<FindBar>(view_);
     gtk_box_pack_start(GTK_BOX(box), find_bar_->widget(), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), downloads_->bar(), FALSE, FALSE, 0);
+    // The load-progress line lies over the page's top edge and takes no room of its own.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+    GtkWidget* line = connect_view_controls(view_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), line);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), line, TRUE);
+    gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
 
     webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
@@ -166,6 +190,7 @@ Status MainWindow::build() {
 
 void MainWindow::on_destroy(GtkWidget*, gpointer self) noexcept {
     auto* window = static_cast<MainWindow*>(self);
+    window->downloads_.reset();
     window->window_ = nullptr;
     window->view_ = nullptr;
 }
@@ -235,15 +260,17 @@ gboolean MainWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self)
     return TRUE;
 }
 
-// Shift+F3: the previous match while the find bar shows (F3 is the menu item's key).
+// The window's one key handler, before the page sees the key: leaving full screen first, Shift+F3
+// for the previous match while the find bar shows (F3 is the menu item's key), then the history
+// and loading keys (view_controls.h).
 gboolean MainWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
     auto* window = static_cast<MainWindow*>(self);
     // Before anything else these keys do: full screen is never a trap.
     if (is_leave_full_screen_key(*event) && leave_full_screen(window->window_, window->view_))
         return TRUE;
     const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
-    if (event->keyval != GDK_KEY_F3 || mods != GDK_SHIFT_MASK) return FALSE;
-    return window->find_bar_->previous();
+    if (event->keyval == GDK_KEY_F3 && mods == GDK_SHIFT_MASK) return window->find_bar_->previous();
+    return handle_view_key(window->view_, *event);
 }
 
 void MainWindow::edit(const char* command) {
@@ -252,6 +279,13 @@ void MainWindow::edit(const char* command) {
 
 void MainWindow::close() {
     if (window_) gtk_window_close(window_);
+}
+
+void MainWindow::print() {
+    if (!view_) return;
+    WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+    webkit_print_operation_run_dialog(operation, window_);
+    g_object_unref(operation);
 }
 
 } // namespace velmora::shell

@@ -16,6 +16,7 @@
 
 namespace velmora::shell {
 
+class Downloads;
 class FindBar;
 class MenuBar;
 class WindowStateKeeper;
@@ -50,8 +51,11 @@ public:
     Status show_find_bar();
     // An editing command on the web view's focused content (WEBKIT_EDITING_COMMAND_*).
     void edit(const char* command);
-    // Closes the window as the user would; the window state is stored on the way.
+    // Closes the window as the user would: the page is asked first (page_close.h); the window
+    // state is stored on the way.
     void close();
+    // GTK's print dialog for the page.
+    void print();
     GtkWindow* gtk_window() const { return window_; }
 
 private:
@@ -66,6 +70,7 @@ private:
     WebKitWebView* view_ = nullptr;
     std::unique_ptr<FindBar> find_bar_;
     std::unique_ptr<WindowStateKeeper> state_keeper_;
+    std::unique_ptr<Downloads> downloads_;
 };
 
 } // namespace velmora::shell

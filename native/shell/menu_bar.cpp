@@ -46,6 +46,8 @@ StandardLook standard_look(menu::StandardItem item) {
         return {"_Paste", GDK_KEY_v, ctrl};
     case menu::StandardItem::select_all:
         return {"Select _All", GDK_KEY_a, ctrl};
+    case menu::StandardItem::print:
+        return {"_Print\u2026", GDK_KEY_p, ctrl};
     case menu::StandardItem::quit:
         return {"_Quit", GDK_KEY_q, ctrl};
     case menu::StandardItem::about:

@@ -6,9 +6,6 @@
 namespace velmora::download {
 namespace {
 
-// The built-in PDF viewer saves the document it shows through a blob of its own origin.
-constexpr std::string_view PDF_VIEWER_BLOB = "blob:webkit-pdfjs-viewer://pdfjs/";
-
 bool at_site(const url::Url& u) {
     return u.origin() == config::site_url().origin();
 }

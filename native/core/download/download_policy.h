@@ -8,6 +8,9 @@
 
 namespace velmora::download {
 
+// The built-in PDF viewer saves the document it shows through a blob of its own origin.
+inline constexpr std::string_view PDF_VIEWER_BLOB = "blob:webkit-pdfjs-viewer://pdfjs/";
+
 enum class Decision {
     save,     // into the download folder, under an unused safe name
     ask,      // in a file chooser, with the safe name proposed

@@ -99,6 +99,7 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on) {
         Menu{"File",
              {normal(RELOAD_ID, "Reload", 'R', "CmdOrCtrl+R"),
               normal(OFFLINE_ID, "Saved catalog", 'S', "CmdOrCtrl+Shift+O"), separator(),
+              standard(StandardItem::print, "Print\u2026", 'P'), separator(),
               standard(StandardItem::quit, "Quit", 'Q')},
              'F'},
         Menu{"Edit",

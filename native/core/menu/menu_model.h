@@ -49,7 +49,7 @@ inline constexpr std::string_view TAGLINE =
 inline constexpr std::string_view COPYRIGHT = "Copyright \u00a9 2026 Velmora";
 
 // Items the shell provides and carries out itself.
-enum class StandardItem { undo, redo, cut, copy, paste, select_all, quit, about };
+enum class StandardItem { undo, redo, cut, copy, paste, select_all, print, quit, about };
 
 enum class ItemKind { normal, check, separator, standard };
 

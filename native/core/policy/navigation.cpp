@@ -2,6 +2,7 @@
 
 #include "config/addresses.h"
 #include "config/urls.h"
+#include "download/download_policy.h"
 #include "url/url.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ Decision navigation_start_decision(const NavigationStart& start) {
     auto parsed = url::parse(start.url);
     if (!parsed) return {};
     const bool reported = start.from_top_document && start.kind != Kind::other;
+    // The top-level document's own data: link, and the built-in PDF viewer's blob, go on: with
+    // `download` they become downloads, which the download policy judges; otherwise the
+    // window's document is judged when its answer arrives.
+    if ((parsed->scheme == "data" && reported && start.kind == Kind::link) ||
+        start.url.starts_with(download::PDF_VIEWER_BLOB))
+        return {Decision::Action::stay, {}};
     if (is_web(parsed->scheme))
         return reported ? navigation_decision(start.url) : Decision{Decision::Action::stay, {}};
     Decision decision = navigation_decision(start.url);

@@ -46,7 +46,9 @@ struct NavigationStart {
 // which may be a frame's, go on: a top-level one is judged when its answer arrives or its load
 // fails (load_failure.h). A navigation to another scheme is judged at once, and a hand-off to
 // another program (mailto:, tel:) needs the top-level document's link clicked by the user;
-// otherwise it is cancelled. "about:srcdoc" only ever names a frame's document and goes on.
+// otherwise it is cancelled. "about:srcdoc" only ever names a frame's document and goes on. A
+// data: link of the top-level document and the built-in PDF viewer's blob (its Save) go on, as
+// downloads or to be judged at their answer.
 Decision navigation_start_decision(const NavigationStart& start);
 
 // The store site's own top-level document may ask for HTTP credentials in the window: true when

@@ -55,6 +55,8 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
         normal("File", "reload", "Reload", "CmdOrCtrl+R"),
         normal("File", "offline", "Saved catalog", "CmdOrCtrl+Shift+O"),
         separator("File"),
+        standard("File", StandardItem::print, "Print\u2026"),
+        separator("File"),
         standard("File", StandardItem::quit, "Quit"),
         standard("Edit", StandardItem::undo),
         standard("Edit", StandardItem::redo),

@@ -5,6 +5,8 @@ request (method, host, path, query, headers, body) as a JSON line in its log. It
 - files a test put under PAGES/<host>/<path> (or <path>.html): pages made for one test;
 - the desktop API under /api/desktop/: products, device registration, notices, with answers a
   test can set in STATE/products.json and STATE/notices.json;
+- files under /files/, as attachments (named by the path or by the query's `name`) or inline
+  PDFs (see file_answer); /__slow, which answers only after `seconds` (20 unless told);
 - /robots.txt; /__probe, which pages fetch to report what they see (the query is the report);
   /__t.js, the helpers that pages written for a test use to report;
 - /__status?code=N (that status, no body), /__redirect?to=URL (a 302 there) and /__auth (a 401
@@ -135,6 +137,11 @@ class Handler(BaseHTTPRequestHandler):
             return 302, TYPES[".txt"], b"", {"Location": query.get("to", "/")}
         if path == "/__auth":
             return 401, TYPES[".html"], AUTH_REFUSED, {"WWW-Authenticate": 'Basic realm="test"'}
+        if path.startswith("/files/"):
+            return file_answer(path, query)
+        if path == "/__slow":
+            # Answers only after this many seconds (a store under load).
+            time.sleep(float(query.get("seconds", "20")))
         page = self.server.pages / host / path.lstrip("/")
         for candidate in (page, page.with_name(page.name + ".html"), page / "index.html"):
             if candidate.is_file() and self.server.pages in candidate.resolve().parents:
@@ -160,6 +167,33 @@ class Handler(BaseHTTPRequestHandler):
                 answer = {"data": [], "latest": answer.get("latest")}
             return js(answer)
         return js({"error": "not found"}, 404)
+
+
+# The smallest PDF that viewers show: one empty page.
+PDF = b"""%PDF-1.4
+1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj
+2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj
+3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 300 200]>>endobj
+trailer<</Root 1 0 R>>
+%%EOF
+"""
+
+
+def file_answer(path, query):
+    """A file under /files/: a PDF for names ending in .pdf, a line of text otherwise. As an
+    attachment named like the path's last part, or like `name` (whatever it holds, quoted as
+    the server sent it); shown in the page with `inline`. `size` pads the text to that many
+    bytes, for a download that takes a while."""
+    base = path.rsplit("/", 1)[-1]
+    if base.endswith(".pdf"):
+        ctype, data = "application/pdf", PDF
+    else:
+        ctype = "text/csv; charset=utf-8" if base.endswith(".csv") else "application/octet-stream"
+        data = f"{path} from the test store\n".encode()
+        data += b"x" * max(0, int(query.get("size", "0")) - len(data))
+    name = query.get("name", base).replace("\\", "\\\\").replace('"', '\\"')
+    disposition = "inline" if "inline" in query else "attachment"
+    return 200, ctype, data, {"Content-Disposition": f'{disposition}; filename="{name}"'}
 
 
 def load(path, default):

@@ -1,0 +1,91 @@
+#include "context_menu.h"
+
+#include "downloads.h"
+
+#include <string>
+
+namespace velmora::shell {
+namespace {
+
+bool promises_a_new_window(WebKitContextMenuAction action) {
+    switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct MenuSave {
+    Downloads* downloads;
+    std::string url;
+    download::Started started;
+};
+
+// An entry of our own in place of the engine's download entry at `position`; false when the
+// entry is just removed, for an address nothing can be saved from.
+bool replace(WebKitContextMenu* menu, WebKitContextMenuItem* item, int position,
+             Downloads& downloads, const char* url, download::Started started) {
+    const download::Decision decision =
+        download::decide({.url = url ? url : "", .started = started, .user_gesture = true});
+    webkit_context_menu_remove(menu, item);
+    if (!url || decision == download::Decision::refuse) return false;
+    const char* label = started == download::Started::by_image_menu ? "Save Image As\u2026"
+                        : decision == download::Decision::hand_off  ? "Download Linked File"
+                                                                    : "Save Link As\u2026";
+    GSimpleAction* action = g_simple_action_new("velmora-save", nullptr);
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) noexcept {
+            auto* save = static_cast<MenuSave*>(data);
+            save->downloads->start_from_menu(save->url, save->started);
+        }),
+        new MenuSave{&downloads, url, started},
+        [](gpointer data, GClosure*) noexcept { delete static_cast<MenuSave*>(data); },
+        GConnectFlags(0));
+    webkit_context_menu_insert(
+        menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr),
+        position);
+    g_object_unref(action);
+    return true;
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                         WebKitHitTestResult* hit, gpointer data) noexcept {
+    auto& downloads = *static_cast<Downloads*>(data);
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    int position = 0;
+    for (GList* i = items; i; i = i->next, ++position) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+        const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+        bool kept = true;
+        if (action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK) {
+            kept =
+                replace(menu, item, position, downloads, webkit_hit_test_result_get_link_uri(hit),
+                        download::Started::by_link_menu);
+        } else if (action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK) {
+            kept =
+                replace(menu, item, position, downloads, webkit_hit_test_result_get_image_uri(hit),
+                        download::Started::by_image_menu);
+        } else if (promises_a_new_window(action) ||
+                   action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK ||
+                   action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK) {
+            webkit_context_menu_remove(menu, item);
+            kept = false;
+        }
+        if (!kept) --position;
+    }
+    g_list_free(items);
+    return FALSE;
+}
+
+} // namespace
+
+void connect_context_menu(WebKitWebView* view, Downloads& downloads) {
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &downloads);
+}
+
+} // namespace velmora::shell

@@ -1,0 +1,369 @@
+#include "downloads.h"
+
+#include "desktop.h"
+#include "download/file_name.h"
+
+#include <glib/gstdio.h>
+
+#include <algorithm>
+
+namespace velmora::shell {
+namespace {
+
+constexpr std::size_t REMEMBERED_NAVIGATIONS = 32;
+constexpr std::size_t SHOWN_ROWS = 3;
+
+struct GFreeDeleter {
+    void operator()(void* p) const { g_free(p); }
+};
+using GText = std::unique_ptr<char, GFreeDeleter>;
+
+std::string header(WebKitURIRequest* request, const char* name) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    return value ? value : "";
+}
+
+std::string file_uri(const std::filesystem::path& path) {
+    GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    return uri ? uri.get() : "";
+}
+
+void show_uri(GtkWindow* window, const std::string& uri) {
+    if (!uri.empty()) gtk_show_uri_on_window(window, uri.c_str(), GDK_CURRENT_TIME, nullptr);
+}
+
+GtkWidget* small_button(const char* label) {
+    GtkWidget* button = gtk_button_new_with_label(label);
+    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    return button;
+}
+
+void style_bar_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        css,
+        ".velmora-downloads { border-bottom: 1px solid alpha(black, 0.15); padding: 0 6px; }"
+        ".velmora-downloads progressbar trough, .velmora-downloads progressbar progress"
+        " { min-height: 4px; }"
+        ".velmora-downloads button { padding: 2px 6px; min-height: 0; }"
+        ".velmora-download-error { color: #b3261e; }",
+        -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
+} // namespace
+
+std::filesystem::path download_folder() {
+    if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir && *dir)
+        return dir;
+    return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+// One download the window shows: its line in the bar and what it knows of its file.
+struct Downloads::Row {
+    Downloads* owner = nullptr;
+    WebKitDownload* download = nullptr;
+    download::Decision decision = download::Decision::save;
+    std::string name;
+    std::filesystem::path destination;
+    bool created = false, failed = false, done = false;
+    GtkWidget *box = nullptr, *progress = nullptr, *status = nullptr, *cancel = nullptr,
+              *open = nullptr, *show = nullptr;
+
+    ~Row() {
+        if (download) {
+            g_signal_handlers_disconnect_by_data(download, this);
+            if (!done) {
+                webkit_download_cancel(download);
+                if (created) g_unlink(destination.c_str());
+            }
+            g_object_unref(download);
+        }
+        if (box) gtk_widget_destroy(box);
+    }
+
+    void build() {
+        box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        GtkWidget* icon = gtk_image_new_from_icon_name("folder-download", GTK_ICON_SIZE_MENU);
+        GtkWidget* label = gtk_label_new(name.c_str());
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 48);
+        progress = gtk_progress_bar_new();
+        gtk_widget_set_size_request(progress, 160, -1);
+        gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
+        status = gtk_label_new("");
+        cancel = small_button("Cancel");
+        open = small_button("Open");
+        show = small_button("Show in folder");
+        GtkWidget* dismiss = small_button("\u00D7");
+        gtk_widget_set_tooltip_text(dismiss, "Remove from the list");
+        for (GtkWidget* w : {icon, label, progress, status})
+            gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
+        gtk_box_pack_end(GTK_BOX(box), dismiss, FALSE, FALSE, 0);
+        for (GtkWidget* w : {show, open, cancel})
+            gtk_box_pack_end(GTK_BOX(box), w, FALSE, FALSE, 0);
+        g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(on_cancel), this);
+        g_signal_connect_swapped(open, "clicked", G_CALLBACK(on_open), this);
+        g_signal_connect_swapped(show, "clicked", G_CALLBACK(on_show), this);
+        g_signal_connect_swapped(dismiss, "clicked", G_CALLBACK(on_dismiss), this);
+        gtk_widget_show_all(box);
+        gtk_widget_hide(open);
+        gtk_widget_hide(show);
+    }
+
+    void connect() {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), this);
+        g_signal_connect(download, "created-destination", G_CALLBACK(on_created), this);
+        g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), this);
+        g_signal_connect(download, "failed", G_CALLBACK(on_failed), this);
+        g_signal_connect(download, "finished", G_CALLBACK(on_finished), this);
+    }
+
+    void set_destination(std::filesystem::path path, bool allow_overwrite) {
+        destination = std::move(path);
+        name = destination.filename().string();
+        webkit_download_set_allow_overwrite(download, allow_overwrite);
+        webkit_download_set_destination(download, destination.c_str());
+        owner->show_row(this);
+    }
+
+    // Ends the download before it wrote anything, and forgets it.
+    void drop() {
+        webkit_download_cancel(download);
+        done = true;
+        owner->remove_row(this);
+    }
+
+    void ask(const std::filesystem::path& proposed) {
+        GtkWidget* chooser = gtk_file_chooser_dialog_new(
+            "Save File", owner->window(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+            GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+        gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                            proposed.parent_path().c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), proposed.filename().c_str());
+        g_signal_connect(chooser, "response", G_CALLBACK(on_chosen), this);
+        gtk_widget_show(chooser);
+    }
+
+    void end(const char* text, bool error) {
+        done = true;
+        gtk_widget_hide(cancel);
+        gtk_widget_hide(progress);
+        gtk_label_set_text(GTK_LABEL(status), text);
+        if (error)
+            gtk_style_context_add_class(gtk_widget_get_style_context(status),
+                                        "velmora-download-error");
+    }
+
+    static gboolean on_decide_destination(WebKitDownload*, gchar* suggested,
+                                          gpointer data) noexcept {
+        auto* row = static_cast<Row*>(data);
+        const std::filesystem::path folder = download_folder();
+        g_mkdir_with_parents(folder.c_str(), 0755);
+        auto path = unused_path_in(folder, safe_file_name(suggested ? suggested : ""));
+        if (!path) {
+            row->drop();
+        } else if (row->decision == download::Decision::ask) {
+            row->ask(*path);
+        } else {
+            row->set_destination(std::move(*path), false);
+        }
+        return TRUE;
+    }
+
+    static void on_chosen(GtkDialog* dialog, gint response, gpointer data) noexcept {
+        auto* row = static_cast<Row*>(data);
+        GText file(response == GTK_RESPONSE_ACCEPT
+                       ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
+                       : nullptr);
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+        if (!file) return row->drop();
+        // The chooser asked before it let the user pick a file that is there.
+        row->set_destination(file.get(), true);
+    }
+
+    static void on_created(WebKitDownload*, gchar*, gpointer data) noexcept {
+        static_cast<Row*>(data)->created = true;
+    }
+
+    static void on_progress(WebKitDownload* download, GParamSpec*, gpointer data) noexcept {
+        auto* row = static_cast<Row*>(data);
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row->progress),
+                                      webkit_download_get_estimated_progress(download));
+    }
+
+    static void on_failed(WebKitDownload*, GError* error, gpointer data) noexcept {
+        auto* row = static_cast<Row*>(data);
+        row->failed = true;
+        // Only a file this download made is removed: never one that was there before.
+        if (row->created) g_unlink(row->destination.c_str());
+        const bool cancelled =
+            g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+        row->end(cancelled ? "Cancelled" : error ? error->message : "Failed", !cancelled);
+    }
+
+    static void on_finished(WebKitDownload*, gpointer data) noexcept {
+        auto* row = static_cast<Row*>(data);
+        if (row->failed) return;
+        row->end("Done", false);
+        gtk_widget_show(row->open);
+        gtk_widget_show(row->show);
+        if (!gtk_window_is_active(row->owner->window()))
+            (void)show_notification("Download finished", row->name);
+    }
+
+    static void on_cancel(Row* row) noexcept { webkit_download_cancel(row->download); }
+
+    static void on_open(Row* row) noexcept {
+        show_uri(row->owner->window(), file_uri(row->destination));
+    }
+
+    // The file manager shows the file selected where it can; otherwise the folder is opened.
+    static void on_show(Row* row) noexcept {
+        const std::string uri = file_uri(row->destination);
+        const std::string folder = file_uri(row->destination.parent_path());
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) return show_uri(row->owner->window(), folder);
+        const char* items[] = {uri.c_str(), nullptr};
+        struct Fallback {
+            GtkWindow* window;
+            std::string folder;
+        };
+        g_dbus_connection_call(
+            bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""),
+            nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) noexcept {
+                std::unique_ptr<Fallback> fallback(static_cast<Fallback*>(data));
+                GVariant* answer =
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                if (answer)
+                    g_variant_unref(answer);
+                else
+                    show_uri(fallback->window, fallback->folder);
+            },
+            new Fallback{row->owner->window(), folder});
+        g_object_unref(bus);
+    }
+
+    static void on_dismiss(Row* row) noexcept { row->owner->remove_row(row); }
+};
+
+Downloads::Downloads(WebKitWebView* view)
+    : context_(webkit_web_view_get_context(view)), view_(view) {
+    style_bar_once();
+    bar_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "velmora-downloads");
+    gtk_widget_set_no_show_all(bar_, TRUE);
+    g_signal_connect(context_, "download-started", G_CALLBACK(on_started), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+}
+
+Downloads::~Downloads() {
+    g_signal_handlers_disconnect_by_data(context_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    rows_.clear();
+}
+
+// Only notes what a navigation action's download will need to know: whether the user started
+// it. The decision is the navigation hooks'.
+gboolean Downloads::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) noexcept {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* downloads = static_cast<Downloads*>(self);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    downloads->navigations_.emplace_back(uri ? uri : "",
+                                         webkit_navigation_action_is_user_gesture(action));
+    if (downloads->navigations_.size() > REMEMBERED_NAVIGATIONS)
+        downloads->navigations_.pop_front();
+    return FALSE;
+}
+
+bool Downloads::user_gesture_for(const std::string& url) {
+    auto found = std::find_if(navigations_.rbegin(), navigations_.rend(),
+                              [&](const auto& n) { return n.first == url; });
+    return found != navigations_.rend() && found->second;
+}
+
+GtkWindow* Downloads::window() const {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+    return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+void Downloads::start_from_menu(const std::string& url, download::Started started) {
+    switch (download::decide({.url = url, .started = started, .user_gesture = true})) {
+    case download::Decision::hand_off:
+        (void)open_with_default_handler(url);
+        return;
+    case download::Decision::ask:
+    case download::Decision::save: {
+        WebKitDownload* download = webkit_web_view_download_uri(view_, url.c_str());
+        if (!download) return;
+        // download-started has run inside; this download asks where, whatever it decided.
+        for (auto& row : rows_) {
+            if (row->download == download) row->decision = download::Decision::ask;
+        }
+        g_object_unref(download);
+        return;
+    }
+    case download::Decision::refuse:
+        return;
+    }
+}
+
+void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) noexcept {
+    static_cast<Downloads*>(self)->started(download);
+}
+
+void Downloads::started(WebKitDownload* download) {
+    if (webkit_download_get_web_view(download) != view_) return;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const std::string url = webkit_uri_request_get_uri(request);
+    const std::string initiator = header(request, "Referer");
+    const download::Request asked{url, download::Started::by_page, user_gesture_for(url),
+                                  header(request, "Sec-Fetch-Dest") == "iframe", initiator};
+    const download::Decision decision = download::decide(asked);
+    if (decision == download::Decision::refuse || decision == download::Decision::hand_off) {
+        webkit_download_cancel(download);
+        if (decision == download::Decision::hand_off) (void)open_with_default_handler(url);
+        return;
+    }
+    auto row = std::make_unique<Row>();
+    row->owner = this;
+    row->download = WEBKIT_DOWNLOAD(g_object_ref(download));
+    row->decision = decision;
+    row->connect();
+    rows_.push_back(std::move(row));
+}
+
+void Downloads::show_row(Row* row) {
+    row->build();
+    gtk_box_pack_start(GTK_BOX(bar_), row->box, FALSE, FALSE, 0);
+    // The oldest ended downloads give way to the new one.
+    while (std::ranges::count_if(rows_, [](const auto& r) { return r->box != nullptr; }) >
+           static_cast<std::ptrdiff_t>(SHOWN_ROWS)) {
+        auto oldest = std::ranges::find_if(rows_, [](const auto& r) { return r->done; });
+        if (oldest == rows_.end()) break;
+        rows_.erase(oldest);
+    }
+    gtk_widget_show(bar_);
+}
+
+void Downloads::remove_row(Row* row) {
+    std::erase_if(rows_, [&](const auto& r) { return r.get() == row; });
+    if (std::ranges::none_of(rows_, [](const auto& r) { return r->box != nullptr; }))
+        gtk_widget_hide(bar_);
+}
+
+} // namespace velmora::shell

@@ -1,0 +1,91 @@
+#include "view_controls.h"
+
+namespace velmora::shell {
+namespace {
+
+constexpr guint MOUSE_BACK = 8, MOUSE_FORWARD = 9;
+
+// Where there is no history (the start page's first document), nothing happens.
+void go_back(WebKitWebView* view) {
+    if (webkit_web_view_can_go_back(view)) webkit_web_view_go_back(view);
+}
+
+void go_forward(WebKitWebView* view) {
+    if (webkit_web_view_can_go_forward(view)) webkit_web_view_go_forward(view);
+}
+
+gboolean on_button(GtkWidget*, GdkEventButton* button, gpointer view) noexcept {
+    if (button->type != GDK_BUTTON_PRESS) return FALSE;
+    if (button->button == MOUSE_BACK)
+        go_back(WEBKIT_WEB_VIEW(view));
+    else if (button->button == MOUSE_FORWARD)
+        go_forward(WEBKIT_WEB_VIEW(view));
+    else
+        return FALSE;
+    return TRUE;
+}
+
+void on_progress(WebKitWebView* view, GParamSpec*, gpointer line) noexcept {
+    const bool loading = webkit_web_view_is_loading(view);
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(line),
+                                  loading ? webkit_web_view_get_estimated_load_progress(view) : 0);
+    gtk_widget_set_opacity(GTK_WIDGET(line), loading ? 1 : 0);
+}
+
+} // namespace
+
+bool handle_view_key(WebKitWebView* view, const GdkEventKey& key) {
+    const GdkModifierType mods =
+        static_cast<GdkModifierType>(key.state & gtk_accelerator_get_default_mod_mask());
+    const bool alt = mods == GDK_MOD1_MASK;
+    switch (key.keyval) {
+    case GDK_KEY_Back:
+        go_back(view);
+        return true;
+    case GDK_KEY_Forward:
+        go_forward(view);
+        return true;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        if (alt) go_back(view);
+        return alt;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        if (alt) go_forward(view);
+        return alt;
+    case GDK_KEY_F5:
+        if (mods != 0) return false;
+        webkit_web_view_reload(view);
+        return true;
+    case GDK_KEY_Escape:
+        if (mods != 0 || !webkit_web_view_is_loading(view)) return false;
+        webkit_web_view_stop_loading(view);
+        return true;
+    default:
+        return false;
+    }
+}
+
+GtkWidget* connect_view_controls(WebKitWebView* view) {
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), view);
+
+    GtkWidget* line = gtk_progress_bar_new();
+    gtk_style_context_add_class(gtk_widget_get_style_context(line), "velmora-load-line");
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    ".velmora-load-line trough, .velmora-load-line progress"
+                                    " { min-height: 2px; border: none; border-radius: 0; }"
+                                    ".velmora-load-line trough { background: transparent; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(line), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    gtk_widget_set_opacity(line, 0);
+    gtk_widget_set_valign(line, GTK_ALIGN_START);
+    gtk_widget_set_can_focus(line, FALSE);
+    g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(on_progress), line);
+    g_signal_connect(view, "notify::is-loading", G_CALLBACK(on_progress), line);
+    return line;
+}
+
+} // namespace velmora::shell

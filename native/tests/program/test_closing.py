@@ -1,0 +1,71 @@
+"""Closing the window and Quit ask the page first: a form with unsaved input can keep the user,
+and a page that never answers does not keep the program from ending. File > Print... prints."""
+
+import unittest
+
+from harness.program import ProgramTest, wait_until
+from harness.store_pages import HUNG_PAGE, LONG_FORM_PAGE
+
+
+class Closing(ProgramTest):
+
+    def start_with_typed_input(self):
+        self.sb.page("store.test", "/workspace", LONG_FORM_PAGE)
+        p, wid = self.started()
+        self.click_reported(wid, "t")
+        self.sb.x.press("a", "b", "c")
+        self.sb.wait_probe("the text in the form", ev="typed")
+        return p, wid
+
+    def leave_dialog(self, p, wid):
+        return wait_until("the page's question before leaving",
+                          lambda: [w for w in self.sb.x.windows(p.pid) if w != wid], timeout=30)[0]
+
+    def check_stay(self, close):
+        p, wid = self.start_with_typed_input()
+        close(wid)
+        dialog = self.leave_dialog(p, wid)
+        self.sb.x.key(dialog, "Escape")   # "Stay", the question's default
+        wait_until("the question to go", lambda: self.sb.x.windows(p.pid) == [wid])
+        self.settle()
+        self.assertTrue(p.running())
+        self.assertEqual(self.sb.probes(ev="hide"), [], "the form is still there")
+
+    def test_quit_with_unsaved_input_keeps_the_window_when_the_user_stays(self):
+        self.check_stay(lambda wid: self.sb.x.key(wid, "ctrl+q"))
+
+    def test_closing_with_unsaved_input_keeps_the_window_when_the_user_stays(self):
+        self.check_stay(self.sb.x.close)
+
+    def test_leaving_the_page_ends_the_program(self):
+        p, wid = self.start_with_typed_input()
+        self.sb.x.key(wid, "ctrl+q")
+        dialog = self.leave_dialog(p, wid)
+        self.sb.x.key(dialog, "alt+l")   # "Leave"
+        self.assertEqual(p.wait_exit(30), 0)
+
+    def test_a_page_that_does_not_answer_does_not_keep_the_program(self):
+        self.sb.page("store.test", "/workspace", HUNG_PAGE)
+        p, wid = self.started()
+        self.click_reported(wid, "t")   # a user action, so the page may ask
+        self.sb.x.key(wid, "ctrl+q")
+        self.assertEqual(p.wait_exit(30), 0)
+
+
+class Printing(ProgramTest):
+
+    def test_ctrl_p_opens_the_print_dialog(self):
+        p, wid = self.started()
+        self.sb.x.key(wid, "ctrl+p")
+        dialog = wait_until("the print dialog",
+                            lambda: self.sb.x.find_window("Print", p.pid, viewable=True),
+                            timeout=30)
+        self.sb.x.key(dialog, "Escape")
+        wait_until("the print dialog to close",
+                   lambda: not self.sb.x.find_window("Print", p.pid, viewable=True))
+        self.assertTrue(p.running())
+        self.assertEqual(len(self.sb.probes(ev="load", path="/workspace")), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,104 @@
+"""Downloads from store pages: saved in the download folder under names that never replace a
+file, shown in the window, exports through data: and blob: links, names from the server made
+safe, another site's files handed to the browser, and nothing from a frame of another site."""
+
+import unittest
+
+from harness.program import ProgramTest, wait_until
+from harness.store_pages import (EXPORT_PAGE, FOREIGN_FRAME, FOREIGN_FRAME_PAGE, CSV,
+                                 OTHER_SITE_LINK_PAGE, download_dir, files_in, invoice_page)
+from harness.store import PDF
+
+
+class Downloads(ProgramTest):
+
+    def start_on(self, path, html):
+        self.downloads = download_dir(self.sb)
+        self.sb.page("store.test", "/workspace", html)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe(f"the store page {path}", ev="load", path="/workspace")
+        return p, wid
+
+    def click_link(self, wid, element_id="t"):
+        """Clicks the element where it is now: the download bar above the page moves it down."""
+        target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
+        resized = self.sb.probes(ev="resize")
+        height = int((resized[-1] if resized else target)["height"])
+        self.sb.x.click(wid, int(target["x"]), int(target["y"]) + self.sb.x.size(wid)[1] - height)
+
+    def wait_files(self, names):
+        return wait_until(f"{names} in the download folder",
+                          lambda: files_in(self.downloads) == sorted(names), timeout=30)
+
+    def test_three_downloads_of_one_name_keep_the_users_file_and_each_other(self):
+        self.downloads = download_dir(self.sb)
+        self.downloads.mkdir()
+        (self.downloads / "invoice-1042.pdf").write_text("the user's own file")
+        p, wid = self.start_on("/workspace", invoice_page())
+        height = int(self.sb.wait_probe("the page's place", ev="target", id="t")["height"])
+        names = ["invoice-1042.pdf"]
+        for n in range(1, 4):
+            self.click_link(wid)
+            names.append(f"invoice-1042 ({n}).pdf")
+            self.wait_files(names)
+        self.assertEqual((self.downloads / "invoice-1042.pdf").read_text(), "the user's own file")
+        for name in names[1:]:
+            wait_until(f"{name} complete", lambda: (self.downloads / name).read_bytes() == PDF)
+        # The download bar under the menu takes its height from the page.
+        shrunk = self.sb.wait_probe("the page to make room for the download bar", ev="resize")
+        self.assertLess(int(shrunk["height"]), height)
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_a_server_name_with_folders_is_saved_inside_the_download_folder(self):
+        home = self.downloads = download_dir(self.sb)
+        p, wid = self.start_on("/workspace", invoice_page(name="../../.profile"))
+        self.click_reported(wid, "t")
+        # The engine adds the extension of the PDF's media type to the name.
+        self.wait_files(["profile.pdf"])
+        self.assertEqual((self.downloads / "profile.pdf").read_bytes(), PDF)
+        written = [f for f in self.sb.root.rglob("*profile*") if f.parent != self.downloads]
+        self.assertEqual(written, [], "nothing is written outside the download folder")
+        self.assertFalse((home.parent / ".profile").exists())
+
+    def test_data_and_blob_exports_of_a_store_page_are_saved(self):
+        p, wid = self.start_on("/workspace", EXPORT_PAGE)
+        self.click_reported(wid, "data")
+        self.wait_files(["order-data.csv"])
+        self.click_link(wid, "blob")
+        self.wait_files(["order-blob.csv", "order-data.csv"])
+        for name in ("order-data.csv", "order-blob.csv"):
+            wait_until(f"{name} complete",
+                       lambda: (self.downloads / name).read_text(encoding="utf-8") == CSV)
+        self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
+
+    def test_download_linked_file_of_another_site_goes_to_the_browser(self):
+        p, wid = self.start_on("/workspace", OTHER_SITE_LINK_PAGE)
+        target = self.sb.wait_probe("the link's place", ev="target", id="t")
+        offset = self.sb.x.size(wid)[1] - int(target["height"])
+        self.sb.x.activate(wid)
+        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
+                     str(int(target["y"]) + offset), "click", "3"])
+        self.settle(1)
+        # The link's menu: "Open Link", "Download Linked File", "Copy Link Address", ...
+        self.sb.x.press("Down", "Down", "Return")
+        wait_until("the default handler", self.sb.urls_opened)
+        self.settle()
+        self.assertEqual(self.sb.urls_opened(), ["https://other.test/files/brochure.pdf"])
+        self.assertEqual(self.sb.requests(host="other.test"), [], "the window fetched nothing")
+        self.assertEqual(files_in(self.downloads), [])
+
+    def test_a_frame_of_another_site_downloads_nothing_on_its_own(self):
+        self.sb.page("other.test", "/ad", FOREIGN_FRAME)
+        p, wid = self.start_on("/workspace", FOREIGN_FRAME_PAGE)
+        self.sb.wait_probe("the frame to try its downloads", ev="tried")
+        self.settle(4)
+        written = [f for f in self.sb.root.rglob("*")
+                   if f.name.startswith(("ad", "drive-by")) and self.sb.pages not in f.parents]
+        self.assertEqual(written, [], "no file from the frame anywhere")
+        self.assertEqual(files_in(self.downloads), [])
+        self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no dialog asks")
+
+
+if __name__ == "__main__":
+    unittest.main()

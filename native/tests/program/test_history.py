@@ -1,0 +1,97 @@
+"""One view, no lost page: store links that ask for a new window keep the page they leave in
+the back history; the history and loading keys and mouse buttons work in the web view."""
+
+import unittest
+
+from harness.program import ProgramTest, wait_until
+from harness.store_pages import NEW_WINDOW_LINK_PAGE
+
+
+class History(ProgramTest):
+
+    def loads(self, path):
+        return len(self.sb.probes(ev="load", path=path, top="true"))
+
+    def wait_loads(self, path, count):
+        wait_until(f"{path} loaded {count} times", lambda: self.loads(path) >= count, timeout=30)
+
+    def start_on_a_second_page(self):
+        """The workspace, then /workspace/requests reached through a target=_blank link."""
+        self.sb.page("store.test", "/workspace", NEW_WINDOW_LINK_PAGE)
+        p = self.program()
+        wid = p.window()
+        self.wait_loads("/workspace", 1)
+        self.click_reported(wid, "t")
+        self.wait_loads("/workspace/requests", 1)
+        return p, wid
+
+    def test_a_new_window_link_keeps_the_page_it_leaves_to_go_back_to(self):
+        p, wid = self.start_on_a_second_page()
+        self.sb.x.key(wid, "alt+Left")
+        self.wait_loads("/workspace", 2)
+        self.sb.x.key(wid, "alt+Right")
+        self.wait_loads("/workspace/requests", 2)
+        self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no second window")
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_middle_click_and_ctrl_click_keep_the_page_too(self):
+        p, wid = self.start_on_a_second_page()
+        target = self.sb.wait_probe("the link's place", ev="target", id="t")
+        x, y = target["x"], str(int(target["y"]) + self.sb.x.size(wid)[1] - int(target["height"]))
+        for n, click in enumerate((["click", "2"], ["keydown", "ctrl", "click", "1", "keyup",
+                                                    "ctrl"]), start=2):
+            with self.subTest(click=click):
+                self.sb.x.key(wid, "alt+Left")
+                self.wait_loads("/workspace", n)
+                self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", x, y,
+                             *click])
+                self.wait_loads("/workspace/requests", n)
+        self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no second window")
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_back_and_forward_keys_and_mouse_buttons(self):
+        p, wid = self.start_on_a_second_page()
+        steps = [("key", "XF86Back", "/workspace"), ("key", "XF86Forward", "/workspace/requests"),
+                 ("button", "8", "/workspace"), ("button", "9", "/workspace/requests")]
+        for kind, which, path in steps:
+            count = self.loads(path) + 1
+            if kind == "key":
+                self.sb.x.key(wid, which)
+            else:
+                self.sb.x.activate(wid)
+                self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", "400",
+                             "400", "click", which])
+            self.wait_loads(path, count)
+
+    def test_f5_reloads_the_page(self):
+        p, wid = self.started()
+        self.sb.x.key(wid, "F5")
+        self.wait_loads("/workspace", 2)
+
+    def test_the_start_page_has_no_history_to_go_back_to(self):
+        self.sb.stop_store()
+        p = self.program()
+        wid = p.window()
+        self.wait_catalog_drawn(wid)
+        self.sb.x.key(wid, "alt+Left", "XF86Back")
+        self.settle()
+        self.assertTrue(p.running())
+        self.wait_catalog_drawn(wid)
+
+    def test_escape_stops_a_page_that_answers_late(self):
+        self.sb.page("store.test", "/workspace", NEW_WINDOW_LINK_PAGE.replace(
+            "/workspace/requests", "/__slow?seconds=20").replace(' target="_blank"', ""))
+        p = self.program()
+        wid = p.window()
+        self.wait_loads("/workspace", 1)
+        self.click_reported(wid, "t")
+        wait_until("the slow page to be asked for", lambda: self.sb.requests(path="/__slow"))
+        self.sb.x.key(wid, "Escape")
+        # The store answers after 20 s; a load that was not stopped would show it by then.
+        self.settle(28)
+        self.assertEqual(self.sb.probes(ev="load", path="/__slow"), [])
+        self.assertEqual(self.sb.probes(ev="hide"), [], "the page the user was on stays")
+
+
+if __name__ == "__main__":
+    unittest.main()
