@@ -99,8 +99,13 @@ class X:
                 continue
             if "WM_CLASS(STRING)" not in props:
                 continue
-            if viewable and self.info(wid)["map_state"] != "IsViewable":
-                continue
+            if viewable:
+                try:
+                    viewable_now = self.info(wid)["map_state"] == "IsViewable"
+                except subprocess.CalledProcessError:
+                    continue   # gone between the search and now: a window being destroyed
+                if not viewable_now:
+                    continue
             return wid
         return None
 
