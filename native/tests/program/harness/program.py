@@ -271,10 +271,13 @@ class ProgramTest(unittest.TestCase):
 
     def started(self, **env):
         """Starts the program and waits for its window and for the store's workspace to load
-        in it (the start page forwards there when the store answers)."""
+        in it (the start page forwards there when the store answers). A workspace that an
+        earlier program loaded does not count."""
+        earlier = self.sb.documents_reported(path="/workspace", top="true")
         p = self.program(**env)
         wid = p.window()
-        self.sb.wait_probe("the workspace page to load", path="/workspace", top="true")
+        self.sb.wait_probe("the workspace page to load", not_of=earlier, path="/workspace",
+                           top="true")
         return p, wid
 
     def click_reported(self, wid, element_id, **match):

@@ -475,8 +475,15 @@ class Sandbox:
                 reports[i] = report
         return [r for r in reports if all(r.get(k) == v for k, v in match.items())]
 
-    def wait_probe(self, what, timeout=TIMEOUT, **match):
-        return wait_until(what, lambda: self.probes(**match), timeout)[-1]
+    def documents_reported(self, **match):
+        """The documents (their doc parameters) that have made a matching report so far."""
+        return {r.get("doc") for r in self.probes(**match)}
+
+    def wait_probe(self, what, timeout=TIMEOUT, not_of=(), **match):
+        """The latest matching report once there is one; not_of names documents whose
+        reports do not count (those of a program that ran before)."""
+        return wait_until(what, lambda: [r for r in self.probes(**match)
+                                         if r.get("doc") not in not_of], timeout)[-1]
 
     # -- recorders ---------------------------------------------------------------------------
 
