@@ -213,6 +213,18 @@ class Bench:
                 shown = rows
             time.sleep(0.2)
 
+    def scroll(self, kind, screen, info, pixels):
+        """PageDown from "Try again" (Tab from the search field), timed from the key to the first
+        change of the table on the screen."""
+        top = self.body_top(pixels, info)
+        region = (info["x"], info["y"] + top, info["width"], info["height"] - top)
+        screen.key("Tab")
+        time.sleep(0.3)
+        for _ in range(8):
+            self.add("largest catalog: PageDown to the table moving", kind,
+                     self.changed_after_key(screen, region, "Next"))
+            time.sleep(0.4)
+
     # -- the runs ------------------------------------------------------------------------------
 
     def online_run(self, kind, rnd):
@@ -267,6 +279,7 @@ class Bench:
                 time.sleep(0.5)
                 self.search(kind, "largest catalog", screen, info, pixels, self.largest,
                             SEARCHES["largest"])
+                self.scroll(kind, screen, info, pixels)
             finally:
                 screen.close()
         finally:
