@@ -162,7 +162,12 @@ class X:
         return int(out) if out.isdigit() else None
 
     def activate(self, wid):
+        """Activates the window and waits until the X keyboard focus is in it too: the window
+        manager marks a window active and gives it the focus one after the other, and a key
+        typed in between is lost."""
         self._out("xdotool", "windowactivate", "--sync", str(wid))
+        wait_until("the keyboard focus in the window", lambda: self._out(
+            "xdotool", "getwindowfocus", check=False).strip() == str(wid))
 
     def key(self, wid, *keys):
         """Focuses the window and types the key combinations, as a user's keyboard would."""
