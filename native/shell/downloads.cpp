@@ -307,16 +307,12 @@ void Downloads::start_from_menu(const std::string& url, download::Started starte
         (void)open_with_default_handler(url);
         return;
     case download::Decision::ask:
-    case download::Decision::save: {
-        WebKitDownload* download = webkit_web_view_download_uri(view_, url.c_str());
-        if (!download) return;
-        // download-started has run inside; this download asks where, whatever it decided.
-        for (auto& row : rows_) {
-            if (row->download == download) row->decision = download::Decision::ask;
-        }
-        g_object_unref(download);
+    case download::Decision::save:
+        // download-started may come before or after the call returns; it finds the address.
+        menu_saves_.push_back(url);
+        if (WebKitDownload* download = webkit_web_view_download_uri(view_, url.c_str()))
+            g_object_unref(download);
         return;
-    }
     case download::Decision::refuse:
         return;
     }
@@ -333,7 +329,11 @@ void Downloads::started(WebKitDownload* download) {
     const std::string initiator = header(request, "Referer");
     const download::Request asked{url, download::Started::by_page, user_gesture_for(url),
                                   header(request, "Sec-Fetch-Dest") == "iframe", initiator};
-    const download::Decision decision = download::decide(asked);
+    download::Decision decision = download::Decision::ask; // the context menu's, decided there
+    if (auto menu = std::ranges::find(menu_saves_, url); menu != menu_saves_.end())
+        menu_saves_.erase(menu);
+    else
+        decision = download::decide(asked);
     if (decision == download::Decision::refuse || decision == download::Decision::hand_off) {
         webkit_download_cancel(download);
         if (decision == download::Decision::hand_off) (void)open_with_default_handler(url);

@@ -51,6 +51,8 @@ private:
     GtkWidget* bar_;
     // The latest navigation actions' addresses and whether a user's action started them.
     std::deque<std::pair<std::string, bool>> navigations_;
+    // Addresses the context menu asked to save, until their download starts.
+    std::vector<std::string> menu_saves_;
     // Every download not yet dismissed; those with a file are in the bar.
     std::vector<std::unique_ptr<Row>> rows_;
 

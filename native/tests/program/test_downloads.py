@@ -50,6 +50,35 @@ class Downloads(ProgramTest):
         self.assertLess(int(shrunk["height"]), height)
         self.assertEqual(self.sb.urls_opened(), [])
 
+    def test_a_download_that_ends_while_the_window_is_away_is_told(self):
+        p, wid = self.start_on("/workspace", invoice_page(delay=3))
+        self.click_reported(wid, "t")
+        self.sb.x.minimize(wid)
+        self.wait_files(["invoice-1042.pdf"])
+        note = wait_until("the notification", self.sb.notifications_seen)[-1]
+        self.assertEqual((note["summary"], note["body"]), ("Download finished", "invoice-1042.pdf"))
+
+    def test_save_link_as_asks_where_with_the_name_proposed(self):
+        p, wid = self.start_on("/workspace", invoice_page())
+        self.downloads.mkdir()
+        (self.downloads / "invoice-1042.pdf").write_text("the user's own file")
+        target = self.sb.wait_probe("the link's place", ev="target", id="t")
+        offset = self.sb.x.size(wid)[1] - int(target["height"])
+        self.sb.x.activate(wid)
+        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
+                     str(int(target["y"]) + offset), "click", "3"])
+        self.settle(1)
+        # The link's menu: "Open Link", "Save Link As…", "Copy Link Address", ...
+        self.sb.x.press("Down", "Down", "Return")
+        chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
+            "Save File", p.pid, viewable=True), timeout=30)
+        self.settle(1)
+        self.sb.x.key(chooser, "Return")   # the proposed name, in the download folder
+        self.wait_files(["invoice-1042 (1).pdf", "invoice-1042.pdf"])
+        self.assertEqual((self.downloads / "invoice-1042.pdf").read_text(), "the user's own file")
+        wait_until("the saved link complete",
+                   lambda: (self.downloads / "invoice-1042 (1).pdf").read_bytes() == PDF)
+
     def test_a_server_name_with_folders_is_saved_inside_the_download_folder(self):
         home = self.downloads = download_dir(self.sb)
         p, wid = self.start_on("/workspace", invoice_page(name="../../.profile"))

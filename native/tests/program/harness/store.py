@@ -183,7 +183,8 @@ def file_answer(path, query):
     """A file under /files/: a PDF for names ending in .pdf, a line of text otherwise. As an
     attachment named like the path's last part, or like `name` (whatever it holds, quoted as
     the server sent it); shown in the page with `inline`. `size` pads the text to that many
-    bytes, for a download that takes a while."""
+    bytes; `delay` answers after that many seconds."""
+    time.sleep(float(query.get("delay", "0")))
     base = path.rsplit("/", 1)[-1]
     if base.endswith(".pdf"):
         ctype, data = "application/pdf", PDF

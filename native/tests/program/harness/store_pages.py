@@ -23,10 +23,12 @@ def page(body, title="page", targets=("t",)):
                         targets="".join(f"reportTarget({t!r});" for t in targets)) + body
 
 
-def invoice_page(name=None):
+def invoice_page(name=None, delay=None):
     """A link to an invoice the store sends as an attachment; `name`: the file name the
-    server gives it instead of "invoice-1042.pdf"."""
-    query = "" if name is None else "?name=" + name.replace("%", "%25").replace("&", "%26")
+    server gives it instead of "invoice-1042.pdf"; `delay`: seconds before the store answers."""
+    params = ([] if name is None else ["name=" + name.replace("%", "%25").replace("&", "%26")]) \
+        + ([] if delay is None else [f"delay={delay}"])
+    query = "?" + "&".join(params) if params else ""
     return page(f'<a id="t" href="/files/invoice-1042.pdf{query}">Invoice 1042</a>',
                 "invoice")
 
@@ -40,8 +42,6 @@ EXPORT_PAGE = page(f"""<a id="data" download="order-data.csv"
 <script>document.getElementById('blob').href =
   URL.createObjectURL(new Blob([{CSV!r}], {{ type: 'text/csv' }}));</script>""",
                    "export", targets=("data", "blob"))
-
-INLINE_PDF_PAGE = page('<a id="t" href="/files/price-list.pdf?inline">Price list</a>', "pdf")
 
 # A long form that asks before it is left once something is typed into it.
 LONG_FORM_PAGE = page("""<form><textarea id="t" rows="6" cols="60"></textarea>
