@@ -11,14 +11,17 @@ namespace {
 constexpr const char* CHANNEL_WORLD = "velmora-shell";
 constexpr const char* CHANNEL_HANDLER = "velmora";
 
-// A string member of the call object; `ok` turns false when it is missing or no string.
+// A string member of the call object, all of it (a NUL is part of the text); `ok` turns false
+// when it is missing or no string.
 std::string string_property(JSCValue* object, const char* name, bool& ok) {
     std::string text;
     JSCValue* value = jsc_value_object_get_property(object, name);
     if (value && jsc_value_is_string(value)) {
-        char* s = jsc_value_to_string(value);
-        text = s;
-        g_free(s);
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        text.assign(data ? data : "", size);
+        g_bytes_unref(bytes);
     } else {
         ok = false;
     }
@@ -28,14 +31,15 @@ std::string string_property(JSCValue* object, const char* name, bool& ok) {
 
 // The call object as the private world posts it: {cmd, args, href}, all strings, `args` the
 // arguments' JSON text. Only text crosses: converting the arguments as script values here, on
-// the UI thread, costs many times what reading them does.
+// the UI thread, costs many times what reading them does. The private world has refused calls
+// over MAX_PAGE_CALL_BYTES already.
 Result<std::string> answer(App& app, JSCValue* message) {
     bool ok = jsc_value_is_object(message);
     std::string command, href, args;
     if (ok) {
         command = string_property(message, "cmd", ok);
-        href = string_property(message, "href", ok);
         args = string_property(message, "args", ok);
+        href = string_property(message, "href", ok);
     }
     if (!ok) return fail("malformed page command call");
     return app.page_call({href, command, args});
@@ -80,7 +84,11 @@ Status connect_page_channel(WebKitUserContentManager* content, App& app) {
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
             content, CHANNEL_HANDLER, CHANNEL_WORLD))
         return fail("the page-command channel could not be registered");
-    add_document_start_script(content, config::PRIVATE_WORLD_SCRIPT, CHANNEL_WORLD);
+    // The private world refuses a call over the core's limit before posting it.
+    add_document_start_script(content,
+                              "const MAX_PAGE_CALL_BYTES = " + std::to_string(MAX_PAGE_CALL_BYTES) +
+                                  ";\n" + std::string(config::PRIVATE_WORLD_SCRIPT),
+                              CHANNEL_WORLD);
     add_document_start_script(content, config::ENTRY_POINT_SCRIPT, nullptr);
     return {};
 }

@@ -4,6 +4,18 @@
 // to the private script world, the only code that can reach the native side.
 (() => {
   'use strict';
+  // The document keeps its own origin: assigning document.domain does nothing, as in an
+  // origin-keyed agent cluster, which WebKitGTK 2.50 does not offer. Otherwise a frame of a
+  // sibling domain that assigned it too would share this document's world, this entry point
+  // included, and its calls would be this document's.
+  const domain = Object.getOwnPropertyDescriptor(Document.prototype, 'domain');
+  Object.defineProperty(Document.prototype, 'domain', {
+    get: domain.get,
+    set(_ignored) {},
+    enumerable: domain.enumerable,
+    configurable: false,
+  });
+
   const post = window.postMessage.bind(window);
   const pending = new Map();
   let next = 0;

@@ -2,23 +2,33 @@
 // reach it. Passes the calls of this document's own window to the native handler, with the
 // document's address, and posts the answers back; the native side gets the arguments and
 // gives its answer as JSON text.
+// MAX_PAGE_CALL_BYTES, the most a call may carry (address, name and argument text in UTF-8
+// bytes), is defined by the shell before this script; a larger call never leaves the page.
 (() => {
   'use strict';
   if (window.top !== window) return;
+  const encoder = new TextEncoder();
+  const bytes = (text) => encoder.encode(text).length;
+
+  // Arguments and answer cross as JSON text: the native side reads text far faster than it
+  // converts script values.
+  const post = async (call) => {
+    const href = window.location.href;
+    const cmd = call.cmd;
+    const args = JSON.stringify(call.args);
+    if (typeof cmd !== 'string' || typeof args !== 'string') throw new Error('malformed page command call');
+    const size = bytes(href) + bytes(cmd) + bytes(args);
+    if (size > MAX_PAGE_CALL_BYTES)
+      throw new Error(`page call too large: ${size} bytes, at most ${MAX_PAGE_CALL_BYTES}`);
+    return JSON.parse(await window.webkit.messageHandlers.velmora.postMessage({ cmd, args, href }));
+  };
 
   window.addEventListener('message', async (event) => {
     const call = event.data;
     if (!event.isTrusted || event.source !== window || !call || call.__velmoraCall !== true) return;
     let reply;
     try {
-      // Arguments and answer cross as JSON text: the native side reads text far faster than
-      // it converts script values.
-      const text = await window.webkit.messageHandlers.velmora.postMessage({
-        cmd: call.cmd,
-        args: JSON.stringify(call.args),
-        href: window.location.href,
-      });
-      reply = { __velmoraReply: true, id: call.id, ok: true, value: JSON.parse(text) };
+      reply = { __velmoraReply: true, id: call.id, ok: true, value: await post(call) };
     } catch (error) {
       reply = { __velmoraReply: true, id: call.id, ok: false, error: String((error && error.message) || error) };
     }

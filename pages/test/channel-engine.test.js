@@ -17,10 +17,14 @@ after(() => browser?.close());
 
 const html = (body) => ({ status: 200, contentType: 'text/html', body: `<!doctype html><html><body>${body}</body></html>` });
 
+// The most a call may carry here; the shell defines the core's limit before the private world.
+const LIMIT = 200;
+
 // The fake native handler: like the shell's, it takes the arguments and gives its answer as
 // JSON text. It records every message with its arguments parsed and whether they came as text,
 // and answers { echoed: arguments }, a text of its own (command "text"), or throws ("fails").
-function fakeHandler() {
+function fakeHandler(limit) {
+  window.MAX_PAGE_CALL_BYTES = limit;
   window.received = [];
   window.webkit = {
     messageHandlers: {
@@ -46,7 +50,7 @@ async function channelPage(t, { frame } = {}) {
     if (url === `${site}/page`) return route.fulfill(html(frame ? `<iframe src="${frame}"></iframe>` : '<p>page</p>'));
     return route.fulfill(html('<p>frame</p>'));
   });
-  await context.addInitScript(fakeHandler);
+  await context.addInitScript(fakeHandler, LIMIT);
   await context.addInitScript({ path: privateWorldPath });
   await context.addInitScript({ path: entryPointPath });
   const page = await context.newPage();
@@ -81,6 +85,32 @@ test('the native answer is JSON text, parsed into the value the page gets; other
     { value: '1.0.0' },
     { error: true },
   ]);
+});
+
+test('a call over the limit is refused without reaching the handler, counted in UTF-8 bytes', async (t) => {
+  const page = await channelPage(t);
+  // What is left for the title after the address, the name and the argument text's punctuation;
+  // "é" is one code unit and two bytes, so `wide` of them fit in code units but not in bytes.
+  const room = LIMIT - `${site}/page`.length - 'notify'.length - '{"title":""}'.length;
+  const wide = Math.floor(room / 2) + 1;
+  const outcomes = await page.evaluate(async ([room, wide]) => {
+    const call = (title) => window.velmoraShell.invoke('notify', { title }).then(() => 'ok', (e) => e.message);
+    return [await call('x'.repeat(room)), await call('x'.repeat(room + 1)), await call('\u00e9'.repeat(wide))];
+  }, [room, wide]);
+  const over = (bytes) => `page call too large: ${bytes} bytes, at most ${LIMIT}`;
+  assert.deepEqual(outcomes, ['ok', over(LIMIT + 1), over(LIMIT - room + 2 * wide)]);
+  assert.equal(await page.evaluate(() => window.received.length), 1);
+});
+
+test('arguments that are not JSON are refused without reaching the handler', async (t) => {
+  const page = await channelPage(t);
+  const outcome = await page.evaluate(() => {
+    const args = {};
+    args.self = args;
+    return window.velmoraShell.invoke('notify', args).then(() => 'ok', (e) => e.name || 'refused');
+  });
+  assert.notEqual(outcome, 'ok');
+  assert.deepEqual(await page.evaluate(() => window.received), []);
 });
 
 test('invoke without arguments sends an empty object', async (t) => {

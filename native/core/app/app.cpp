@@ -11,6 +11,7 @@
 #include "storage/data_dir.h"
 #include "storage/settings.h"
 #include "storage/zoom.h"
+#include "text/json_write.h"
 #include "url/url.h"
 
 namespace velmora {
@@ -33,6 +34,14 @@ std::optional<url::Origin> document_origin(std::string_view address) {
 bool same_origin(std::string_view a, std::string_view b) {
     auto x = document_origin(a), y = document_origin(b);
     return x && y && *x == *y;
+}
+
+// A command name as the page gave it, quoted and escaped, so that all of it shows in a
+// rejection text: one with a NUL in it stays whole through the C strings on the way back.
+std::string quoted(std::string_view name) {
+    std::string out;
+    append_json_string(out, name);
+    return out;
 }
 
 } // namespace
@@ -59,12 +68,15 @@ Status App::set_up() {
 }
 
 Result<std::string> App::page_call(const PageCall& call) {
-    const std::string name(call.command);
+    const std::size_t size = call.document_url.size() + call.command.size() + call.args_json.size();
+    if (size > MAX_PAGE_CALL_BYTES)
+        return fail("page call too large: " + std::to_string(size) + " bytes, at most " +
+                    std::to_string(MAX_PAGE_CALL_BYTES));
     if (!same_origin(call.document_url, platform_.current_url()))
-        return fail("stale page: " + name +
+        return fail("stale page: " + quoted(call.command) +
                     " was called from a document that the main window no longer shows");
     const commands::Command* command = commands::find_command(call.command);
-    if (!command) return fail("unrecognised command: " + name);
+    if (!command) return fail("unrecognised command: " + quoted(call.command));
     if (!policy::page_may_call(command->grant, config::MAIN_WINDOW, call.document_url))
         return fail(policy::refusal_text(call.command));
     commands::Arguments args(command->name, call.args_json);

@@ -8,10 +8,18 @@
 #include "app/platform.h"
 #include "base/result.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace velmora {
+
+// The most a page-command call may carry: its document address, command name and argument
+// text together, in bytes. The largest call the program's pages make, `cache_products` with 20
+// products of 60 variants each and every text at its clipping limit, is about 1.1 MB written as
+// JSON.stringify writes it (1.6 MB should every code point be an escaped lone surrogate); a
+// larger call is refused before any of it is converted, so that no page can hold the UI thread.
+inline constexpr std::size_t MAX_PAGE_CALL_BYTES = 4 << 20;
 
 // One page-command call as the page-command channel receives it.
 struct PageCall {
@@ -35,9 +43,10 @@ public:
     Status set_up();
 
     // A page command call from the main window's web view: the JSON result or the rejection
-    // text. A call counts only from the document the window shows now (same origin as its
-    // current address); the name must be one of the program's commands, and the access policy
-    // must let the calling page use it; only then does the command run.
+    // text. A call larger than MAX_PAGE_CALL_BYTES is refused first. Then it counts only from
+    // the document the window shows now (same origin as its current address); the name, the
+    // whole of it, must be one of the program's commands, and the access policy must let the
+    // calling page use it; only then does the command run.
     Result<std::string> page_call(const PageCall& call);
 
     // The user chose the normal or check item with that id (menu/menu_actions.h).

@@ -1,7 +1,10 @@
 #include "app/app.h"
 
+#include "storage/catalog.h"
+#include "storage/offered.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "text/json_write.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 using fake::Event;
 using fake::FakePlatform;
@@ -144,7 +148,7 @@ struct Call {
     const char* name;
     const char* window_url;   // what the window shows now
     const char* document_url; // what the calling document reports
-    const char* command;
+    std::string_view command;
     const char* error_part; // the rejection contains this; nullptr: answered
 };
 
@@ -185,9 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
              "https://store.test/cart", "cached_products", "cached_products"},
         Call{"foreign_page", "https://other.test/", "https://other.test/", "notify", "notify"},
         Call{"name_in_other_case", "https://store.test/", "https://store.test/", "Notify",
-             "unrecognised command: Notify"},
+             R"(unrecognised command: "Notify")"},
         Call{"no_command_of_the_program", "velmora://app/index.html", "velmora://app/index.html",
-             "set_window_title", "unrecognised command: set_window_title"}),
+             "set_window_title", R"(unrecognised command: "set_window_title")"},
+        // The whole name counts, and the rejection shows all of it.
+        Call{"nul_after_a_name", "https://store.test/", "https://store.test/", "notify\0"sv,
+             R"(unrecognised command: "notify\u0000")"},
+        Call{"nul_and_a_granted_name_after_it", "https://store.test/", "https://store.test/",
+             "app_version\0notify"sv, R"(unrecognised command: "app_version\u0000notify")"},
+        Call{"nul_before_a_name", "velmora://app/index.html", "velmora://app/index.html",
+             "\0cached_products"sv, "unrecognised command"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStart, APageCallReachesTheCommandWithItsArguments) {
@@ -199,6 +210,92 @@ TEST_F(AppStart, APageCallReachesTheCommandWithItsArguments) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, "null");
     EXPECT_EQ(platform_.log, (fake::EventLog{{Op::notify, "Shipped", "b"}}));
+}
+
+// A call of exactly MAX_PAGE_CALL_BYTES goes on to the other checks; one byte more is refused
+// before them, whichever part of the call is large, and the text does not repeat the call.
+struct SizeCase {
+    const char* name;
+    std::size_t address_extra, command_extra; // bytes added; the argument text fills the rest
+};
+
+class PageCallSize : public AppStart, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PageCallSize, IsCheckedFirst) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(app_.set_up());
+    const std::string window = "https://store.test/workspace";
+    platform_.open_main(window);
+    platform_.log.clear();
+    // A long address stays the window's page (its query grows); a long name is no command.
+    std::string address =
+        c.address_extra ? window + "?" + std::string(c.address_extra, 'q') : window;
+    std::string command = "notify" + std::string(c.command_extra, 'y');
+    const std::string head = R"({"title":"t","body":")";
+    std::string args =
+        head +
+        std::string(MAX_PAGE_CALL_BYTES - address.size() - command.size() - head.size() - 2, 'b') +
+        R"("})";
+
+    auto AT_LIMIT = app_.page_call({address, command, args});
+    if (c.command_extra == 0) {
+        ASSERT_TRUE(AT_LIMIT) << AT_LIMIT.error().substr(0, 200);
+        EXPECT_EQ(platform_.events(Op::notify).size(), 1u);
+    } else {
+        ASSERT_FALSE(AT_LIMIT);
+        EXPECT_EQ(AT_LIMIT.error().substr(0, 22), "unrecognised command: ");
+    }
+
+    platform_.log.clear();
+    (c.address_extra ? address : args).push_back('x');
+    auto over = app_.page_call({address, command, args});
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), "page call too large: " + std::to_string(MAX_PAGE_CALL_BYTES + 1) +
+                                " bytes, at most " + std::to_string(MAX_PAGE_CALL_BYTES));
+    EXPECT_TRUE(platform_.log.empty()) << "a call over the limit ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PageCallSize,
+                         testing::Values(SizeCase{"arguments", 0, 0},
+                                         SizeCase{"address", MAX_PAGE_CALL_BYTES / 2, 0},
+                                         SizeCase{"command", 0, MAX_PAGE_CALL_BYTES / 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the store's pages send at most: 20 products of 60 variants, every text at its clipping
+// limit in four-byte characters, written as JSON.stringify writes it (1.1 MB). It passes the
+// size check.
+TEST_F(AppStart, TheLargestProductBatchIsSaved) {
+    ASSERT_TRUE(app_.set_up());
+    platform_.open_main("https://store.test/products/p");
+    const auto text = [](std::size_t code_points) {
+        std::string out;
+        for (std::size_t i = 0; i < code_points; ++i)
+            out += "\U0001F600"; // four bytes
+        return out;
+    };
+    std::string args = R"({"items":[)";
+    for (std::size_t p = 0; p < MAX_OFFERED_PRODUCTS; ++p) {
+        std::string slug = "p" + std::to_string(p);
+        slug.resize(MAX_SLUG_LENGTH, 'x');
+        args += (p ? "," : "") + std::string(R"({"slug":)");
+        append_json_string(args, slug);
+        args += R"(,"name":")" + text(PRODUCT_NAME_LIMIT) + R"(","category":")" +
+                text(CATEGORY_LIMIT) + R"(","variants":[)";
+        for (std::size_t v = 0; v < MAX_VARIANTS; ++v) {
+            std::string sku = "S" + std::to_string(v);
+            sku.resize(MAX_SKU_LENGTH, 'K');
+            args += (v ? "," : "") + std::string(R"({"sku":)");
+            append_json_string(args, sku);
+            args += R"(,"name":")" + text(VARIANT_NAME_LIMIT) +
+                    R"(","base_price_cents":100000000,"stock":")" + text(STOCK_LIMIT) + R"("})";
+        }
+        args += "]}";
+    }
+    args += R"(],"at":")" + text(AT_LIMIT) + R"("})";
+
+    auto answer = app_.page_call({"https://store.test/products/p", "cache_products", args});
+    ASSERT_TRUE(answer) << answer.error().substr(0, 200) << " (" << args.size() << " bytes)";
+    EXPECT_EQ(read_saved(data_dir()).items.size(), MAX_OFFERED_PRODUCTS);
 }
 
 TEST_F(AppStart, AMenuItemActsOnTheProgramsState) {

@@ -131,6 +131,127 @@ class StorePage(ProgramTest):
         wait_until("the workspace again", lambda: self.documents().count("/workspace") == 2)
 
 
+# What a store page may send that must count for nothing: (what, repeats, the command name and
+# the arguments as JavaScript built in the page, the start of the rejection text or None for
+# any). Each is refused before anything runs; the window answers the next call at once.
+NOTHING_CALLS = [
+    ("a NUL after a name", 1, "'notify\\0'", "NOTICE", None),
+    ("a NUL and more after a name", 1, "'app_version\\0cached_products'", "{}", None),
+    ("a million products", 1, "'cache_products'",
+     "{ items: new Array(1e6).fill(PRODUCT), at: '2026-03-05T09:00:00Z' }",
+     "page call too large"),
+    ("a 50 MiB title, in a loop", 8, "'notify'", "{ title: 'x'.repeat(50 << 20), body: 'b' }",
+     "page call too large"),
+    ("a 50 MiB name", 1, "'x'.repeat(50 << 20)", "{}", "page call too large"),
+]
+
+# What a store page sends at most and must get through whole: (what, name, arguments as
+# JavaScript). Texts keep what follows a NUL; the largest batch of products, every text at its
+# clipping limit in four-byte characters, is saved.
+WHOLE_CALLS = [
+    ("texts with NULs", "'notify'", "{ title: 'Order\\0 shipped', body: 'Order 12\\0 is on its way' }"),
+    ("the largest batch", "'cache_products'", "{ items: largestBatch(), at: big(40) }"),
+]
+
+
+def calls_page(calls):
+    """A store page that makes the calls in turn and reports each answer by the call's label."""
+    rows = ",\n".join(f"[{json.dumps(what)}, {n}, () => ({cmd}), () => ({args})]"
+                      for what, n, cmd, args in calls)
+    return f"""<!doctype html><meta charset="utf-8"><title>calls</title>
+<script src="/__t.js"></script>
+<script>
+const PRODUCT = {json.dumps(PRODUCT)};
+const NOTICE = {json.dumps(ARGS["notify"])};
+const big = (n) => '\\u{{1F600}}'.repeat(n);
+const largestBatch = () => Array.from({{ length: 20 }}, (_, p) => ({{
+  slug: ('p' + p).padEnd(120, 'x'), name: big(200), category: big(120),
+  variants: Array.from({{ length: 60 }}, (_, v) => ({{
+    sku: ('S' + v).padEnd(64, 'K'), name: big(160), base_price_cents: 100000000, stock: big(40) }})) }}));
+(async () => {{
+  for (const [what, times, cmd, args] of [{rows}]) {{
+    for (let i = 0; i < times; i++) {{
+      const got = await tryCommand(cmd(), args());
+      await report('call', {{ what, outcome: got.outcome, answer: (got.value || got.error || '').slice(0, 200) }});
+    }}
+  }}
+  await report('call', {{ what: 'next', ...(await tryCommand('app_version', {{}})) }});
+  report('calls-done');
+}})();
+</script>"""
+
+
+class CallsThatCountForNothing(ProgramTest):
+
+    def calls(self, calls):
+        self.sb.page("store.test", "/workspace", calls_page(calls))
+        p = self.program()
+        p.window()
+        self.sb.wait_probe("the page's calls", ev="calls-done")
+        return p, self.sb.probes(ev="call")
+
+    def test_names_with_a_nul_and_oversized_calls_are_refused_before_anything_runs(self):
+        p, got = self.calls([row[:4] for row in NOTHING_CALLS])
+        expected = [(what, text) for what, n, _, _, text in NOTHING_CALLS for _ in range(n)]
+        self.assertEqual(len(got), len(expected) + 1)
+        for (what, text), report in zip(expected, got):
+            self.assertEqual((report["what"], report["outcome"]), (what, "refused"), report)
+            if text:
+                self.assertTrue(report["answer"].startswith(text), report)
+        self.assertEqual((got[-1]["what"], got[-1]["value"]), ("next", '"1.0.0"'))
+        self.settle()
+        self.assertEqual(self.sb.notifications_seen(), [])
+        self.assertIsNone(self.data_file(p, "saved.json"))
+
+    def test_whole_texts_and_the_largest_batch_get_through(self):
+        p, got = self.calls([(what, 1, cmd, args) for what, cmd, args in WHOLE_CALLS])
+        self.assertEqual([(r["what"], r["outcome"]) for r in got[:-1]],
+                         [(what, "ok") for what, _, _ in WHOLE_CALLS])
+        wait_until("the notification", self.sb.notifications_seen)
+        self.assertEqual([(n["summary"], n["body"]) for n in self.sb.notifications_seen()],
+                         [("Order shipped", "Order 12 is on its way")])
+        saved = self.data_file(p, "saved.json")
+        self.assertEqual([item["slug"][:3] for item in saved["items"]],
+                         [f"p{i}x"[:3] for i in range(20)])
+        self.assertEqual(saved["items"][0]["name"], "\U0001F600" * 200)
+        self.assertEqual(len(saved["items"][19]["variants"]), 60)
+
+    def test_a_sub_domain_frame_gets_nothing_when_both_documents_set_document_domain(self):
+        # Both documents ask to relax to the store's domain; the frame then tries the top
+        # document's entry point and its scripts, which would run as the top document's.
+        self.sb.page("sub.store.test", "/framed", """<!doctype html><meta charset="utf-8">
+<script src="/__t.js"></script>
+<script>
+(async () => {
+  document.domain = 'store.test';
+  let shell, title;
+  try { shell = parent.velmoraShell; } catch (e) { shell = undefined; }
+  try { title = parent.document.title; } catch (e) { title = 'out of reach'; }
+  await report('frame', { title });
+  for (const [cmd, args] of [['app_version', {}], ['notify', { title: 'from the frame', body: '' }]])
+    await report('frame-command', await tryCommand(cmd, args, shell));
+  try {
+    parent.eval("velmoraShell.invoke('notify', { title: 'from the frame, as the top', body: '' })");
+    await report('frame-eval', { outcome: 'ran' });
+  } catch (e) { await report('frame-eval', { outcome: 'refused' }); }
+  report('frame-done');
+})();
+</script>""")
+        self.sb.page("store.test", "/workspace", """<!doctype html><meta charset="utf-8">
+<title>top</title><script src="/__t.js"></script>
+<script>document.domain = 'store.test';</script>
+<iframe src="https://sub.store.test/framed"></iframe>""")
+        self.program().window()
+        self.sb.wait_probe("the frame's calls", ev="frame-done")
+        self.assertEqual(self.sb.probes(ev="frame")[0]["title"], "out of reach")
+        outcomes = [r["outcome"] for r in self.sb.probes(ev="frame-command")]
+        self.assertEqual(len(outcomes), 2)
+        self.assertNotIn("ok", outcomes)
+        self.assertEqual(self.sb.probes(ev="frame-eval")[0]["outcome"], "refused")
+        self.settle()
+        self.assertEqual(self.sb.notifications_seen(), [])
+
+
 NOTIFY_CALLS = [
     ("notify", {"title": "Shipped\t" + "a" * 130, "body": "line one\nline two " + "😀" * 400}),
     ("notify", {"title": "\u0001\u0002\u007f", "body": ""}),
