@@ -63,6 +63,9 @@ Status Application::run(App& app) {
 
 void Application::on_startup(GApplication*, gpointer self) noexcept {
     auto* application = static_cast<Application*>(self);
+    // A start that did not take the lock runs nothing: g_application_register also starts a
+    // process that finds no bus, before that start hands over or fails.
+    if (!application->instance_->primary()) return;
     // A click on a notice brings the window back as a second start does.
     start_notifications([application] { application->app_->second_start(); });
     application->colors_.start();
