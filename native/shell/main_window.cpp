@@ -114,6 +114,10 @@ Status MainWindow::build() {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     if (!context) return fail("the web context could not be created");
+    // The web content process runs confined (bubblewrap, D-Bus through xdg-dbus-proxy): no
+    // network of its own, none of the data directory's files, no home folder. It needs no path
+    // of ours: the local pages are served from this process, storage is the network process's.
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
     register_local_scheme(context);
     enable_spelling(context);
 

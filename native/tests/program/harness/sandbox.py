@@ -181,6 +181,12 @@ class Sandbox:
             "127.0.0.1 localhost\n" + "".join(f"127.0.0.1 {h}\n" for h in HOSTS))
         bundle = Path("/etc/ssl/certs/ca-certificates.crt").read_text() + ca.ca_cert.read_text()
         (self.root / "bundle.crt").write_text(bundle)
+        # A display socket directory of this namespace's own. The program's sandboxed web
+        # process has a network namespace of its own, so it cannot reach the display's abstract
+        # socket and connects through /tmp/.X11-unix/X<n>; shared, that path would belong to
+        # whichever parallel test's Xvfb took the same display number last.
+        (self.root / "x11").mkdir()
+        os.chmod(self.root / "x11", 0o1777)
         # A second loopback address makes glibc resolve IPv4 names (AI_ADDRCONFIG); a default
         # route makes the web view consider itself online.
         setup = "; ".join([
@@ -190,6 +196,7 @@ class Sandbox:
             "ip route add default dev lo",
             f"mount --bind {self.root}/hosts /etc/hosts",
             f"mount --bind {self.root}/bundle.crt /etc/ssl/certs/ca-certificates.crt",
+            f"mount --bind {self.root}/x11 /tmp/.X11-unix",
             "echo ready",
             "exec sleep infinity",
         ])

@@ -1,0 +1,57 @@
+"""What the web content can reach of the computer it runs on."""
+
+import os
+import unittest
+from pathlib import Path
+
+from harness.menu_support import seed_data_file
+from harness.program import ProgramTest, wait_until
+
+WEB_PROCESS = "WebKitWebProces"   # the kernel keeps 15 characters of a process's name
+
+
+def descendants(pid):
+    """The process ids below pid, with their names."""
+    children = {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except (OSError, ValueError):
+            continue
+        # pid (name) state ppid ...; the name may hold spaces and parentheses.
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append((int(entry.name), name))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child[0])
+    return found
+
+
+class WebProcess(ProgramTest):
+
+    def test_the_page_runs_with_no_network_and_none_of_the_users_files(self):
+        seed_data_file(self.sb, "settings.json", '{"scanner":false}')
+        secret = self.sb.root / "home" / "notes.txt"
+        secret.write_text("the user's own file")
+        p, _ = self.started()
+        web = wait_until("the page's web process", lambda: [
+            pid for pid, name in descendants(p.pid) if name == WEB_PROCESS])
+        program_net = os.readlink(f"/proc/{p.pid}/ns/net")
+        for pid in web:
+            # What the process sees of the file system, through its own root.
+            seen = Path(f"/proc/{pid}/root")
+            self.assertNotEqual(os.readlink(f"/proc/{pid}/ns/net"), program_net,
+                                "the web process has no network of its own")
+            self.assertTrue((seen / "usr").is_dir(), "its root is readable")
+            self.assertFalse((seen / str(p.data_dir() / "settings.json")[1:]).exists())
+            self.assertFalse((seen / str(secret)[1:]).exists())
+        self.assertTrue((p.data_dir() / "settings.json").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
