@@ -97,11 +97,20 @@ void FindBar::on_stop(GtkSearchEntry*, gpointer self) noexcept {
     static_cast<FindBar*>(self)->close();
 }
 
-// Shift+Enter: the previous match (Enter alone is the entry's "activate").
+// Escape closes the bar here, before the entry's own handling hands the key to the input method:
+// an input method that answers later (as IBus does) would give the Escape back after the next
+// key, which then went into the closing bar's field instead of the page. Shift+Enter: the
+// previous match (Enter alone is the entry's "activate").
 gboolean FindBar::on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
+    auto* bar = static_cast<FindBar*>(self);
+    if (event->keyval == GDK_KEY_Escape &&
+        !(event->state & gtk_accelerator_get_default_mod_mask())) {
+        bar->close();
+        return TRUE;
+    }
     const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
     if (!enter || !(event->state & GDK_SHIFT_MASK)) return FALSE;
-    return static_cast<FindBar*>(self)->previous();
+    return bar->previous();
 }
 
 void FindBar::on_counted(WebKitFindController*, guint count, gpointer self) noexcept {

@@ -130,11 +130,14 @@ class FindInPage(ProgramTest):
         # shortcut that opened it.
         self.assertLessEqual({k["key"] for k in self.sb.probes(ev="key")}, {"Control", "Shift"})
 
-        # Escape closes the bar and gives the page the keyboard back.
+        # Escape closes the bar and gives the page the keyboard back: the key typed right after
+        # it, in the same run of keys, reaches the page.
         focused = len(self.sb.probes(ev="focus"))
-        self.sb.x.press("Escape")
+        self.sb.x.press_run(20, "Escape", "q")
         wait_until("the page to have the focus again",
                    lambda: len(self.sb.probes(ev="focus")) > focused)
+        wait_until("the key typed after Escape in the page",
+                   lambda: "q" in {k["key"] for k in self.sb.probes(ev="key")})
 
     def test_f3_alone_opens_the_bar_and_ctrl_f_stays_the_catalog_search(self):
         self.sb.page("store.test", "/workspace", FIND_PAGE)

@@ -188,6 +188,11 @@ class X:
         keys = [self.KEYSYMS.get(c, c) for c in text] + ([then_key] if then_key else [])
         self._out("xdotool", "key", "--delay", str(delay_ms), *keys)
 
+    def press_run(self, delay_ms, *keys):
+        """Types the key combinations into whatever has the keyboard focus in one xdotool run,
+        this many milliseconds apart, as fast fingers do."""
+        self._out("xdotool", "key", "--delay", str(delay_ms), *keys)
+
     def click(self, wid, x, y):
         """A real click at (x, y) inside the window's client area."""
         self.activate(wid)
