@@ -202,8 +202,19 @@ class X:
     def minimize(self, wid):
         self._out("xdotool", "windowminimize", "--sync", str(wid))
 
+    def frame_place(self, wid):
+        """Where the frame the window manager drew around the window is."""
+        i = self.info(wid)
+        extents = self.props(wid).get("_NET_FRAME_EXTENTS(CARDINAL)", "0, 0, 0, 0")
+        left, _, top, _ = (int(v) for v in extents.split(","))
+        return i["x"] - left, i["y"] - top
+
     def move(self, wid, x, y):
+        """Moves the window's frame to (x, y), and waits until it is there: xdotool's --sync
+        gives up after a short while, and on a loaded machine the window was read still at
+        its old place."""
         self._out("xdotool", "windowmove", "--sync", str(wid), str(x), str(y))
+        wait_until(f"the window moved to {x}, {y}", lambda: self.frame_place(wid) == (x, y))
 
     def resize(self, wid, width, height):
         self._out("xdotool", "windowsize", str(wid), str(width), str(height))
