@@ -1,9 +1,9 @@
-// The built bridge.js in a real engine (Debian's chromium): the guard, real key bursts with the
-// browser's own event time stamps, the pill's layout, offline emulation and product saves.
+// The built bridge.js in a real engine (Debian's chromium): the guard, real key bursts through the
+// browser's input with time stamps given by the test, the pill's layout, offline emulation and product saves.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from './support/browser.js';
-import { storeContext, site, bridgeSource, calls, typeAsScanner } from './support/store.js';
+import { storeContext, site, bridgeSource, calls, typeAsScanner, stampedKeyboard } from './support/store.js';
 
 let browser;
 before(async () => {
@@ -202,11 +202,12 @@ for (const modifier of ['Control', 'Alt', 'Meta']) {
   test(`keys: with ${modifier} held nothing is fed or withheld`, async (t) => {
     const { page } = await open(t, scannerOn);
     await idle(page);
-    await page.keyboard.down(modifier);
-    for (const k of '1234') await page.keyboard.press(k);
-    await page.keyboard.up(modifier);
-    await page.keyboard.press('5');
-    await page.keyboard.press('Enter');
+    const keys = await stampedKeyboard(page);
+    await keys.down(modifier);
+    for (const k of '1234') await keys.press(k);
+    await keys.up(modifier);
+    await keys.press('5');
+    await keys.press('Enter');
     await idle(page);
     assert.equal(page.url(), site + '/workspace');
     const want = [modifier, '1', '2', '3', '4', '5', 'Enter'];
@@ -341,16 +342,24 @@ test('speed: evaluation at document start and the listener per key', async (t) =
   }
   await idle(page);
   // 64-character bursts dispatched on the window, with scanner mode on and then off (the
-  // listener returns at once); the difference is the detector's share.
+  // listener returns at once); the difference is the detector's share. Each key is stamped a
+  // millisecond after the one before, so that a burst stays one however often a loaded machine
+  // stops the loop.
   const perKey = (on) => page.evaluate((scanner) => {
     window.__vlm.scanner(scanner);
     const keys = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-'.split('');
     const rounds = 400;
     let withheld = 0;
+    let stamp = 0;
+    const keydown = (key) => {
+      const e = new KeyboardEvent('keydown', { key, cancelable: true });
+      Object.defineProperty(e, 'timeStamp', { value: stamp++ });
+      return !dispatchEvent(e);
+    };
     const t0 = performance.now();
     for (let r = 0; r < rounds; r++) {
-      for (const key of keys) withheld += !dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
-      dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', cancelable: true }));
+      for (const key of keys) withheld += keydown(key);
+      keydown('Tab');
     }
     const us = ((performance.now() - t0) * 1000) / (rounds * (keys.length + 1));
     return { us, withheld: withheld / rounds };
@@ -365,17 +374,6 @@ test('speed: evaluation at document start and the listener per key', async (t) =
     on.push(a.us);
     off.push(b.us);
   }
-  // The gaps between the keydowns of a 64-character burst typed by the browser, scanner mode
-  // off so that the page sees them all: the margin the real-key tests have below 35 ms.
-  await page.evaluate(() => {
-    window.__vlm.scanner(false);
-    window.stamps = [];
-    document.addEventListener('keydown', (e) => window.stamps.push(e.timeStamp));
-  });
-  await typeAsScanner(page, 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-', { enter: false });
-  const stamps = await page.evaluate(() => window.stamps);
-  const gaps = stamps.slice(1).map((s, i) => s - stamps[i]);
   console.log(`bridge.js evaluation at document start: median ${median(evals).toFixed(3)} ms, max ${Math.max(...evals).toFixed(3)} ms over ${evals.length} loads`);
   console.log(`keydown dispatch per key over 64-character bursts: scanner on ${median(on).toFixed(2)} µs, scanner off ${median(off).toFixed(2)} µs`);
-  console.log(`gaps between typed keydowns (Shift included): median ${median(gaps).toFixed(1)} ms, max ${Math.max(...gaps).toFixed(1)} ms`);
 });

@@ -79,18 +79,74 @@ export async function storeContext(browser, options = {}) {
 
 export const calls = (page) => page.evaluate(() => window.velmoraShell.calls);
 
-// Types text as a keyboard-wedge scanner does: each capital as Shift down, the letter, Shift up;
-// `delay` ms between characters (0: as fast as the browser takes them).
+// Keys sent through the browser's own input, each event with a time stamp of its own: 1 ms after
+// the one before, plus what wait() adds. The page's event.timeStamp is then the time the key was
+// given, however late a loaded machine delivers it, so a burst is a burst and a pause a pause.
+const MODIFIER_BITS = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
+const NAMED_KEYS = {
+  Enter: { code: 'Enter', keyCode: 13, text: '\r' },
+  Shift: { code: 'ShiftLeft', keyCode: 16 },
+  Control: { code: 'ControlLeft', keyCode: 17 },
+  Alt: { code: 'AltLeft', keyCode: 18 },
+  Meta: { code: 'MetaLeft', keyCode: 91 },
+};
+const PUNCTUATION = { '-': ['Minus', 189], '.': ['Period', 190], '/': ['Slash', 191] };
+
+function describeKey(key) {
+  if (NAMED_KEYS[key]) return NAMED_KEYS[key];
+  const upper = key.toUpperCase();
+  if (/^[A-Z]$/.test(upper)) return { code: 'Key' + upper, keyCode: upper.charCodeAt(0), text: key };
+  if (/^[0-9]$/.test(key)) return { code: 'Digit' + key, keyCode: key.charCodeAt(0), text: key };
+  if (PUNCTUATION[key]) return { code: PUNCTUATION[key][0], keyCode: PUNCTUATION[key][1], text: key };
+  throw new Error(`no key description for ${JSON.stringify(key)}`);
+}
+
+export async function stampedKeyboard(page) {
+  const cdp = await page.context().newCDPSession(page);
+  let time = Date.now();
+  let modifiers = 0;
+  const send = (type, key, { code, keyCode }, text) => {
+    const timestamp = time / 1000;
+    time += 1;
+    return cdp.send('Input.dispatchKeyEvent', {
+      type, key, code, text, unmodifiedText: text, modifiers, windowsVirtualKeyCode: keyCode, timestamp,
+    });
+  };
+  return {
+    async down(key) {
+      const d = describeKey(key);
+      modifiers |= MODIFIER_BITS[key] ?? 0;
+      // As a keyboard does: with Ctrl, Alt or Meta held a key types no text.
+      const text = modifiers & ~MODIFIER_BITS.Shift ? undefined : d.text;
+      await send(text ? 'keyDown' : 'rawKeyDown', key, d, text);
+    },
+    async up(key) {
+      modifiers &= ~(MODIFIER_BITS[key] ?? 0);
+      await send('keyUp', key, describeKey(key));
+    },
+    async press(key) {
+      await this.down(key);
+      await this.up(key);
+    },
+    wait(ms) {
+      time += ms;
+    },
+  };
+}
+
+// Types text as a keyboard-wedge scanner does: each capital as Shift down, the letter, Shift up,
+// the keys a millisecond apart; `delay` ms more between characters (a person's pace).
 export async function typeAsScanner(page, text, { enter = true, delay = 0 } = {}) {
+  const keys = await stampedKeyboard(page);
   for (const ch of text) {
     if (/[A-Z]/.test(ch)) {
-      await page.keyboard.down('Shift');
-      await page.keyboard.press(ch);
-      await page.keyboard.up('Shift');
+      await keys.down('Shift');
+      await keys.press(ch);
+      await keys.up('Shift');
     } else {
-      await page.keyboard.press(ch);
+      await keys.press(ch);
     }
-    if (delay) await page.waitForTimeout(delay);
+    keys.wait(delay);
   }
-  if (enter) await page.keyboard.press('Enter');
+  if (enter) await keys.press('Enter');
 }
