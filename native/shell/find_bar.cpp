@@ -115,7 +115,10 @@ gboolean FindBar::on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept
 
 void FindBar::on_counted(WebKitFindController*, guint count, gpointer self) noexcept {
     auto* bar = static_cast<FindBar*>(self);
-    const std::string text = count == 1 ? "1 match" : std::to_string(count) + " matches";
+    // WebKit may count none before it reports the failed search, or after it.
+    const std::string text = count == 0   ? "No matches"
+                             : count == 1 ? "1 match"
+                                          : std::to_string(count) + " matches";
     gtk_label_set_text(GTK_LABEL(bar->count_), text.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include "navigation_hooks.h"
 #include "page_channel.h"
 #include "page_close.h"
+#include "page_keys.h"
 #include "view/spelling_languages.h"
 #include "view/window_fit.h"
 #include "view_controls.h"
@@ -156,6 +157,7 @@ Status MainWindow::build() {
     set_icon(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     connect_page_close(window_, view_);
+    connect_page_keys(window_, view_);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -277,7 +279,20 @@ gboolean MainWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexc
     return handle_view_key(window->view_, *event);
 }
 
+// The command acts where the keyboard is: in a field of the window's own (the find bar's)
+// when it has the focus, else on the page. Such a field has no undo of its own; the page's
+// undo is not done from there either.
 void MainWindow::edit(const char* command) {
+    GtkWidget* focus = window_ ? gtk_window_get_focus(window_) : nullptr;
+    if (focus && GTK_IS_EDITABLE(focus)) {
+        const std::string_view name(command);
+        GtkEditable* field = GTK_EDITABLE(focus);
+        if (name == WEBKIT_EDITING_COMMAND_CUT) gtk_editable_cut_clipboard(field);
+        if (name == WEBKIT_EDITING_COMMAND_COPY) gtk_editable_copy_clipboard(field);
+        if (name == WEBKIT_EDITING_COMMAND_PASTE) gtk_editable_paste_clipboard(field);
+        if (name == WEBKIT_EDITING_COMMAND_SELECT_ALL) gtk_editable_select_region(field, 0, -1);
+        return;
+    }
     if (view_) webkit_web_view_execute_editing_command(view_, command);
 }
 

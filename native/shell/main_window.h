@@ -49,7 +49,8 @@ public:
     Status focus();
     Status set_zoom(double level);
     Status show_find_bar();
-    // An editing command on the web view's focused content (WEBKIT_EDITING_COMMAND_*).
+    // An editing command (WEBKIT_EDITING_COMMAND_*) on the focused field of the window, or else
+    // on the web view's focused content.
     void edit(const char* command);
     // Closes the window as the user would: the page is asked first (page_close.h); the window
     // state is stored on the way.

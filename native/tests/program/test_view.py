@@ -4,6 +4,7 @@ Page with its keys; and the menus opened with Alt and their letters."""
 import json
 import unittest
 
+from harness import accessibility
 from harness.menu_support import popups
 from harness.program import ProgramTest, wait_until
 
@@ -78,7 +79,9 @@ class Zoom(ProgramTest):
         self.assertEqual((data / "zoom.json").read_text(), '{"level": "big"}')
 
 
-# Three hits of "gasket"; the page reports where its selection is whenever it changes.
+# Three hits of "gasket"; the page reports where its selection is whenever it changes. It is
+# slow to answer a Ctrl press, as a busy page is: the Ctrl of Ctrl+Shift+F comes back from it
+# only once the find bar has the focus.
 FIND_PAGE = """<!doctype html><meta charset="utf-8"><title>orders</title>
 <script src="/__t.js"></script>
 <h1>Orders</h1>
@@ -93,7 +96,11 @@ document.addEventListener('selectionchange', () => {
   const el = node && (node.nodeType === 1 ? node : node.parentElement);
   report('selection', { at: (el && el.id) || '', text: s.toString() });
 });
-addEventListener('keydown', (e) => report('key', { key: e.key }));
+addEventListener('keydown', (e) => {
+  report('key', { key: e.key });
+  const busy = performance.now() + (e.key === 'Control' ? 300 : 0);
+  while (performance.now() < busy);
+});
 // The page has the keyboard again (the find bar gave the focus back).
 addEventListener('focus', () => report('focus'));
 report('load');
@@ -101,6 +108,12 @@ report('load');
 
 
 class FindInPage(ProgramTest):
+    accessibility = True   # the find bar is read as a screen reader reads it
+
+    def setUp(self):
+        super().setUp()
+        self.a11y = accessibility.start_bus(self.sb)
+        self.sb.page("store.test", "/workspace", FIND_PAGE)
 
     def selected(self):
         reports = self.sb.probes(ev="selection")
@@ -110,41 +123,80 @@ class FindInPage(ProgramTest):
         wait_until(f"the match in #{at} selected", lambda: self.selected() == at)
         self.assertEqual(self.sb.probes(ev="selection")[-1]["text"].lower(), "gasket")
 
+    def find_bar(self, p):
+        """The find bar as the window shows it: the text in its field, the count beside it
+        and whether it shows; None before the program's widgets can be read."""
+        bars = accessibility.find(accessibility.tree(self.sb, self.a11y, p.pid), lambda node: [
+            c["role"] for c in node["children"]] == ["text", "label"])
+        if not bars:
+            return None
+        field, count = bars[0]["children"]
+        return {"field": field["text"], "count": count["name"],
+                "showing": "showing" in field["states"]}
+
+    def wait_bar(self, p, **expected):
+        last = [None]
+
+        def shows():
+            last[0] = self.find_bar(p)
+            return last[0] and all(last[0][k] == v for k, v in expected.items())
+
+        try:
+            wait_until(f"the find bar showing {expected}", shows)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it shows {last[0]}") from None
+
     def test_f3_steps_through_the_three_matches_and_shift_f3_goes_back(self):
-        self.sb.page("store.test", "/workspace", FIND_PAGE)
-        p, wid = self.started()
+        p, wid = self.started(**self.a11y)
         self.sb.x.key(wid, "ctrl+shift+f")
         self.sb.x.type("gasket", delay_ms=40)
         self.wait_selected("m1")
-        self.sb.x.press("F3")
-        self.wait_selected("m2")
-        self.sb.x.press("Return")   # Enter in the field: the next one too
-        self.wait_selected("m3")
-        self.sb.x.press("F3")       # three hits: round to the first again
-        self.wait_selected("m1")
-        self.sb.x.press("shift+F3")
-        self.wait_selected("m3")
-        self.sb.x.press("shift+Return")
-        self.wait_selected("m2")
+        self.wait_bar(p, field="gasket", count="3 matches", showing=True)
+        for key, at in (("F3", "m2"),
+                        ("Return", "m3"),         # Enter in the field: the next one too
+                        ("F3", "m1"),             # three hits: round to the first again
+                        ("shift+F3", "m3"),
+                        ("shift+Return", "m2")):
+            self.sb.x.press(key)
+            self.wait_selected(at)
+        self.assertEqual(self.find_bar(p)["count"], "3 matches", "stepping keeps the count")
+
+        # A new text in the field counts again.
+        for text, count in (("battery", "1 match"),
+                            ("ORDER", "4 matches"),   # the heading too, in any case
+                            ("zebra", "No matches")):
+            self.sb.x.press("ctrl+a")
+            self.sb.x.type(text, delay_ms=40)
+            self.wait_bar(p, field=text, count=count)
         # The page never saw the keys typed into the find bar, only the modifiers held for the
-        # shortcut that opened it.
+        # shortcuts.
         self.assertLessEqual({k["key"] for k in self.sb.probes(ev="key")}, {"Control", "Shift"})
 
-        # Escape closes the bar and gives the page the keyboard back: the key typed right after
-        # it, in the same run of keys, reaches the page.
+    def test_escape_closes_the_bar_and_the_next_key_reaches_the_page(self):
+        p, wid = self.started(**self.a11y)
+        self.sb.x.key(wid, "ctrl+shift+f")
+        self.sb.x.type("gasket", delay_ms=40)
+        self.wait_bar(p, count="3 matches", showing=True)
+        # The key typed right after Escape, in the same run of keys, reaches the page.
         focused = len(self.sb.probes(ev="focus"))
         self.sb.x.press_run(20, "Escape", "q")
+        self.wait_bar(p, showing=False)
         wait_until("the page to have the focus again",
                    lambda: len(self.sb.probes(ev="focus")) > focused)
         wait_until("the key typed after Escape in the page",
                    lambda: "q" in {k["key"] for k in self.sb.probes(ev="key")})
+        self.assertEqual(self.find_bar(p)["field"], "gasket", "the field never got the key")
+
+        # F3 opens the bar again with its text, and goes on from the page's selection.
+        self.sb.x.press("F3")
+        self.wait_bar(p, field="gasket", showing=True)
 
     def test_f3_alone_opens_the_bar_and_ctrl_f_stays_the_catalog_search(self):
-        self.sb.page("store.test", "/workspace", FIND_PAGE)
-        p, wid = self.started()
+        p, wid = self.started(**self.a11y)
         self.sb.x.key(wid, "F3")
         self.sb.x.type("gasket", delay_ms=40)
         self.wait_selected("m1")
+        self.wait_bar(p, field="gasket", count="3 matches", showing=True)
         self.sb.x.key(wid, "ctrl+f")
         self.sb.wait_probe("the catalog search", ev="load", path="/search")
 

@@ -226,16 +226,18 @@ class X:
 
 class ProgramTest(unittest.TestCase):
     """A test with its own sandbox and the test store running. Subclasses may set
-    window_manager / notifications / store to change the environment."""
+    window_manager / notifications / store / accessibility to change the environment."""
 
     window_manager = True
     notifications = True
     store = True
+    accessibility = False   # True: the program's accessibility bridge on (harness/accessibility.py)
 
     def setUp(self):
         if os.geteuid() != 0:
             self.skipTest("program tests need root for their private namespace (unshare)")
-        self.sb = Sandbox(window_manager=self.window_manager, notifications=self.notifications)
+        self.sb = Sandbox(window_manager=self.window_manager, notifications=self.notifications,
+                          accessibility=self.accessibility)
         self.sb.start()
         self.addCleanup(self.sb.close)
         self.sb.x = X(self.sb)
