@@ -19,21 +19,30 @@ constexpr const char* REPORTS_WORLD = "velmora-navigation";
 constexpr const char* REPORTS_HANDLER = "velmoraNavigation";
 
 // What the top-level document last reported of its own: the link it clicked or the form it
-// submitted. The navigation that follows it is the window's own.
+// submitted, and the last form whose entries it built (`method` set) without a submit event:
+// a script's form.submit(), or a `new FormData(form)` that sends nothing.
 struct Report {
     NavigationStart::Kind kind;
     std::string url;
     bool by_user;
+    std::string method;
 };
 
 struct Hooks {
     Platform& platform;
     std::optional<Report> report;
+    std::optional<Report> entries;
 };
 
 const char* request_uri(WebKitNavigationAction* action) {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     return uri ? uri : "";
+}
+
+std::string header(WebKitURIRequest* request, const char* name) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    return value ? value : "";
 }
 
 NavigationStart::Kind kind_of(WebKitNavigationAction* action) {
@@ -55,18 +64,53 @@ std::string_view target(std::string_view url, NavigationStart::Kind kind) {
     return url.substr(0, url.find_first_of(ends));
 }
 
+bool reported(const std::optional<Report>& report, const NavigationStart& start) {
+    return report && report->kind == start.kind &&
+           target(report->url, start.kind) == target(start.url, start.kind);
+}
+
+std::string shown_uri(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri ? uri : "";
+}
+
+// A form the top-level document submitted by script: its entries were built for this address
+// and method, and the request's Referer does not name another site's document (a frame's).
+bool submitted_by_script(const Hooks& hooks, const NavigationStart& start,
+                         WebKitURIRequest* request, WebKitWebView* view) {
+    const char* method = webkit_uri_request_get_http_method(request);
+    return start.kind == NavigationStart::Kind::form && reported(hooks.entries, start) && method &&
+           g_ascii_strcasecmp(method, hooks.entries->method.c_str()) == 0 &&
+           policy::may_be_the_windows_request(header(request, "Referer"), shown_uri(view));
+}
+
+// A redirect of the top-level document's own load. The engine names a redirected request's
+// destination on https (Sec-Fetch-Dest: "document" for the top-level document, "iframe" for a
+// frame); without it (a plain http address) the window's address is already the redirect's
+// while its load goes on.
+bool top_level_redirect(WebKitURIRequest* request, std::string_view url, WebKitWebView* view) {
+    const std::string destination = header(request, "Sec-Fetch-Dest");
+    if (!destination.empty()) return destination == "document";
+    return webkit_web_view_is_loading(view) && shown_uri(view) == url;
+}
+
 // A report is used by the one link or form navigation that follows it, and goes stale with it.
-bool navigation_goes_on(WebKitNavigationAction* action, Hooks& hooks) {
+bool navigation_goes_on(WebKitWebView* view, WebKitNavigationAction* action, Hooks& hooks) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const std::string url = request_uri(action);
     NavigationStart start{url, kind_of(action)};
-    if (start.kind != NavigationStart::Kind::other) {
-        if (hooks.report && hooks.report->kind == start.kind &&
-            target(hooks.report->url, start.kind) == target(url, start.kind)) {
+    if (webkit_navigation_action_is_redirect(action)) {
+        start.from_top_document = top_level_redirect(request, url, view);
+    } else if (start.kind != NavigationStart::Kind::other) {
+        if (reported(hooks.report, start)) {
             start.from_top_document = true;
             start.by_user =
                 hooks.report->by_user && webkit_navigation_action_is_user_gesture(action);
+        } else {
+            start.from_top_document = submitted_by_script(hooks, start, request, view);
         }
         hooks.report.reset();
+        hooks.entries.reset();
     }
     return carry_out(policy::navigation_start_decision(start), hooks.platform);
 }
@@ -89,8 +133,10 @@ void carry_out_later(policy::Decision decision, Platform& platform) {
 }
 
 // A new window is always refused; the decision may navigate this very web view.
-void decide_new_window(const std::string& url, Platform& platform) {
-    carry_out_later(policy::new_window_decision(url), platform);
+void decide_new_window(WebKitNavigationAction* action, Platform& platform) {
+    carry_out_later(policy::new_window_decision(request_uri(action),
+                                                webkit_navigation_action_is_user_gesture(action)),
+                    platform);
 }
 
 // An HTTP error status whose answer says it has no body: the engine would show a blank page.
@@ -125,14 +171,14 @@ gboolean decide_response(WebKitPolicyDecision* decision, Platform& platform) {
     return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) noexcept {
     Hooks& hooks = *static_cast<Hooks*>(data);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (navigation_goes_on(action, hooks))
+        if (navigation_goes_on(view, action, hooks))
             webkit_policy_decision_use(decision);
         else
             webkit_policy_decision_ignore(decision);
@@ -141,7 +187,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        decide_new_window(request_uri(action), hooks.platform);
+        decide_new_window(action, hooks.platform);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -213,7 +259,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
-    decide_new_window(request_uri(action), static_cast<Hooks*>(data)->platform);
+    decide_new_window(action, static_cast<Hooks*>(data)->platform);
     return nullptr; // never a second window
 }
 
@@ -235,20 +281,28 @@ std::string string_member(JSCValue* object, const char* name) {
     return text;
 }
 
-// {kind: "link" | "form", url, byUser} from the top-level document's private world.
+// {kind: "link" | "form", url, byUser} or {kind: "entries", url, method} from the top-level
+// document's private world.
 void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) noexcept {
     Hooks& hooks = *static_cast<Hooks*>(data);
     JSCValue* message = webkit_javascript_result_get_js_value(result);
-    hooks.report.reset();
     if (!message || !jsc_value_is_object(message)) return;
     const std::string kind = string_member(message, "kind");
+    if (kind == "entries") {
+        hooks.entries = Report{NavigationStart::Kind::form, string_member(message, "url"), false,
+                               string_member(message, "method")};
+        return;
+    }
+    hooks.report.reset();
     JSCValue* by_user = jsc_value_object_get_property(message, "byUser");
     const bool user = by_user && jsc_value_is_boolean(by_user) && jsc_value_to_boolean(by_user);
     if (by_user) g_object_unref(by_user);
     if (kind == "link" || kind == "form")
         hooks.report =
             Report{kind == "link" ? NavigationStart::Kind::link : NavigationStart::Kind::form,
-                   string_member(message, "url"), user};
+                   string_member(message, "url"),
+                   user,
+                   {}};
 }
 
 void add_report_script(WebKitUserContentManager* content, Hooks* hooks) {
@@ -279,7 +333,7 @@ bool carry_out(const policy::Decision& decision, Platform& platform) {
 }
 
 void connect_navigation_hooks(WebKitWebView* view, Platform& platform) {
-    auto* hooks = new Hooks{platform, std::nullopt};
+    auto* hooks = new Hooks{platform, std::nullopt, std::nullopt};
     // Freed with the web view, whose signals are its only users.
     g_object_set_data_full(G_OBJECT(view), "velmora-navigation-hooks", hooks,
                            [](gpointer data) noexcept { delete static_cast<Hooks*>(data); });

@@ -51,31 +51,35 @@ Decision navigation_start_decision(const NavigationStart& start) {
     if (start.url == "about:srcdoc") return {Decision::Action::stay, {}};
     auto parsed = url::parse(start.url);
     if (!parsed) return {};
-    const bool reported = start.from_top_document && start.kind != Kind::other;
+    const bool top_link = start.from_top_document && start.kind == Kind::link;
     // The top-level document's own data: link, and the built-in PDF viewer's blob, go on: with
     // `download` they become downloads, which the download policy judges; otherwise the
     // window's document is judged when its answer arrives.
-    if ((parsed->scheme == "data" && reported && start.kind == Kind::link) ||
-        start.url.starts_with(download::PDF_VIEWER_BLOB))
+    if ((parsed->scheme == "data" && top_link) || start.url.starts_with(download::PDF_VIEWER_BLOB))
         return {Decision::Action::stay, {}};
     if (is_web(parsed->scheme))
-        return reported ? navigation_decision(start.url) : Decision{Decision::Action::stay, {}};
+        return start.from_top_document ? navigation_decision(start.url)
+                                       : Decision{Decision::Action::stay, {}};
     Decision decision = navigation_decision(start.url);
-    if (decision.action == Decision::Action::hand_off &&
-        !(reported && start.kind == Kind::link && start.by_user))
-        return {};
+    if (decision.action == Decision::Action::hand_off && !(top_link && start.by_user)) return {};
     return decision;
+}
+
+bool may_be_the_windows_request(std::string_view referer, std::string_view window_url) {
+    if (referer.empty()) return true;
+    auto from = url::parse(referer), shown = url::parse(window_url);
+    return from && shown && from->origin() == shown->origin();
 }
 
 bool credentials_allowed(std::string_view asking_origin, std::string_view window_url) {
     return at_site(asking_origin) && at_site(window_url);
 }
 
-Decision new_window_decision(std::string_view url) {
+Decision new_window_decision(std::string_view url, bool by_user) {
     auto parsed = url::parse(url);
     if (!parsed) return {};
     if (at_site_origin(*parsed)) return {Decision::Action::load, parsed->href()};
-    return hand_off_or_cancel(*parsed);
+    return by_user ? hand_off_or_cancel(*parsed) : Decision{};
 }
 
 } // namespace velmora::policy

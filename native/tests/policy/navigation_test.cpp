@@ -108,7 +108,7 @@ class ExternalHandOff : public testing::TestWithParam<HandOffCase> {};
 TEST_P(ExternalHandOff, OnlyWebMailAndTelephoneAreHandedOff) {
     const auto& c = GetParam();
     EXPECT_EQ(navigation_decision(c.url), c.opens ? hand_off(c.url) : cancel());
-    EXPECT_EQ(new_window_decision(c.url), c.opens ? hand_off(c.url) : cancel());
+    EXPECT_EQ(new_window_decision(c.url, true), c.opens ? hand_off(c.url) : cancel());
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ExternalHandOff,
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ExternalHandOff,
 class NewWindowDecision : public testing::TestWithParam<NavigationCase> {};
 
 TEST_P(NewWindowDecision, LoadsStorePagesInMainAndHandsOffTheRest) {
-    EXPECT_EQ(new_window_decision(GetParam().url), GetParam().decision);
+    EXPECT_EQ(new_window_decision(GetParam().url, true), GetParam().decision);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,6 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"about_blank_does_nothing", "about:blank", cancel()},
         NavigationCase{"local_page_does_nothing", std::string(config::START_ADDRESS), cancel()},
         NavigationCase{"not_a_url_does_nothing", "no url", cancel()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class UnaskedNewWindow : public testing::TestWithParam<NavigationCase> {};
+
+// A new window the user did not ask for (a script's window.open, perhaps a frame's) launches
+// nothing; the store's own page still loads in the window.
+TEST_P(UnaskedNewWindow, LaunchesNoOtherProgram) {
+    EXPECT_EQ(new_window_decision(GetParam().url, false), GetParam().decision);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, UnaskedNewWindow,
+    testing::Values(NavigationCase{"another_site", "https://example.com/x", cancel()},
+                    NavigationCase{"store_host_over_http", "http://" + HOST + "/x", cancel()},
+                    NavigationCase{"mailto", "mailto:a@example.com", cancel()},
+                    NavigationCase{"store_page", SITE + "/cart", load(SITE + "/cart")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using Kind = NavigationStart::Kind;
@@ -184,7 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"frame_link_to_another_site", AWAY, Kind::link, false, true, stay()},
         StartCase{"frame_form_to_another_site", AWAY, Kind::form, false, true, stay()},
         StartCase{"scripted_navigation_to_another_site", AWAY, Kind::other, false, false, stay()},
-        StartCase{"reported_but_no_link_or_form", AWAY, Kind::other, true, true, stay()},
+        // A redirect of the top-level document's load: known by the engine, not by a report.
+        StartCase{"top_redirect_to_another_site", AWAY, Kind::other, true, false, hand_off(AWAY)},
+        StartCase{"top_form_redirected_to_another_site", AWAY, Kind::form, true, false,
+                  hand_off(AWAY)},
+        StartCase{"top_redirect_to_the_store", SITE + "/cart", Kind::other, true, false, stay()},
+        StartCase{"top_redirect_to_mailto", "mailto:a@example.com", Kind::link, true, false,
+                  cancel()},
         StartCase{"local_http_form_of_a_frame", "http://velmora.localhost:8080/", Kind::other,
                   false, false, stay()},
         StartCase{"mailto_link_clicked_in_the_top_document", "mailto:a@example.com", Kind::link,
@@ -216,6 +238,37 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"local_page", std::string(config::START_ADDRESS), Kind::other, false, false,
                   stay()},
         StartCase{"not_a_url", "no url", Kind::link, true, true, cancel()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefererCase {
+    const char* name;
+    std::string referer;
+    std::string window;
+    bool maybe;
+};
+void PrintTo(const RefererCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowsRequest : public testing::TestWithParam<RefererCase> {};
+
+TEST_P(WindowsRequest, OnlyTheWindowsOriginOrNoRefererMayBeIts) {
+    const auto& c = GetParam();
+    EXPECT_EQ(may_be_the_windows_request(c.referer, c.window), c.maybe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Referers, WindowsRequest,
+    testing::Values(
+        RefererCase{"the_windows_page", SITE + "/workspace", SITE + "/cart", true},
+        RefererCase{"the_windows_origin_alone", SITE + "/", SITE + "/workspace", true},
+        RefererCase{"no_referer", "", SITE + "/workspace", true},
+        RefererCase{"a_frame_of_another_site", "https://other.example/frame", SITE + "/workspace",
+                    false},
+        RefererCase{"a_store_subdomain", "https://sub." + HOST + "/", SITE + "/workspace", false},
+        RefererCase{"the_store_host_over_http", "http://" + HOST + "/", SITE + "/workspace", false},
+        RefererCase{"not_a_url", "no url", SITE + "/workspace", false},
+        RefererCase{"an_opaque_window", "about:blank", "about:blank", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CredentialsCase {

@@ -1,8 +1,11 @@
 """Where links and window.open lead from a store page: into the window, to the default
-handler, or nowhere; and that no second window ever opens."""
+handler, or nowhere; and that no second window ever opens. Forms sent by script and redirects
+to other sites are judged before their request; frames of other sites keep navigating, posting
+and opening windows on a click inside themselves."""
 
 import unittest
 
+from harness.plain_http import plain_http_sites
 from harness.program import ProgramTest, target_page, wait_until
 
 STAY, LOAD, LEAVE = "stays", "loads", "leaves"
@@ -92,6 +95,137 @@ def _case(args):
 
 for _name, _args in CASES.items():
     setattr(Navigation, f"test_{_name}", _case(_args))
+
+def scripted(statement, body=""):
+    """A store page that runs a statement of its own once it has reported its load."""
+    return f"""<!doctype html><meta charset="utf-8"><title>scripted</title>
+<script src="/__t.js"></script>{body}
+<script>report('load'); setTimeout(() => {{ {statement} }}, 300);</script>"""
+
+
+def framed(src, body=""):
+    """A store page with a frame named "pay" at its top left, the place a test clicks."""
+    return f"""<!doctype html><meta charset="utf-8"><title>framed</title>
+<script src="/__t.js"></script><script>report('load'); reportTarget('t');</script>
+<style>body {{ margin: 0 }} iframe {{ display: block; border: 0; width: 600px; height: 300px }}</style>
+<iframe id="t" name="pay" src="{src}"></iframe>{body}"""
+
+
+def frame(body="", script=""):
+    """Another site's page for a frame: it reports its load and is one large link or button."""
+    return f"""<!doctype html><meta charset="utf-8"><title>frame</title>
+<script src="/__t.js"></script><script>report('load');</script>
+<style>body {{ margin: 0 }} a, button {{ display: block; width: 100%; height: 100vh }}</style>
+{body}<script>{script}</script>"""
+
+
+POST_AWAY = ('<form id="f" method="post" action="https://other.test/pay">'
+             '<input name="card" value="4111"></form>')
+GET_AWAY = ('<form id="f" method="get" action="https://other.test/search">'
+            '<input name="q" value="a b"></form>')
+SUBMIT = "document.getElementById('f').submit();"
+
+
+def redirect(to, code=302):
+    return f"/__redirect?code={code}&amp;to={to.replace(':', '%3A').replace('/', '%2F')}"
+
+
+# A frame's own form, sent once by script to a 307 that stays on its site.
+FRAME_POSTS_TO_ITSELF = frame(
+    f'<form id="f" method="post" action="{redirect("/next", 307)}"><input name="a" value="1">'
+    '</form>', f"if (location.pathname === '/frame') {SUBMIT}")
+# The store builds a form's entries (and sends nothing), then adds a frame of the form's site
+# that posts to the same address.
+ENTRIES_THEN_FRAME = scripted(
+    "new FormData(document.getElementById('f')); const f = document.createElement('iframe');"
+    " f.src = 'https://other.test/poster'; document.body.append(f);",
+    '<form id="f" method="post" action="https://other.test/acs"><input name="a"></form>')
+FRAME_POSTER = frame('<form id="f" method="post" action="https://other.test/acs"></form>', SUBMIT)
+
+# name: (store page, other.test's pages for frames, whether the test clicks #t, the report
+#        awaited after it, addresses handed to the default handler, other.test's requests)
+SENT = {
+    "script_submitted_post_to_another_site":
+        (scripted(SUBMIT, POST_AWAY), {}, False, None, ["https://other.test/pay"], []),
+    "script_submitted_get_to_another_site":
+        (scripted(SUBMIT, GET_AWAY), {}, False, None, ["https://other.test/search?q=a+b"], []),
+    "store_post_answered_with_307_to_another_site":
+        (target_page(f'<form method="post" action="{redirect("https://other.test/pay", 307)}">'
+                     '<input type="hidden" name="card" value="4111"><button id="t">pay</button>'
+                     '</form>'), {}, True, None, ["https://other.test/pay"], []),
+    "store_post_answered_with_307_to_another_site_over_http":
+        (target_page(f'<form method="post" action="{redirect("http://other.test/pay", 307)}">'
+                     '<input type="hidden" name="card" value="4111"><button id="t">pay</button>'
+                     '</form>'), {}, True, None, ["http://other.test/pay"], []),
+    "store_link_redirected_to_another_site":
+        (target_page(f'<a id="t" href="{redirect("https://other.test/x")}">away</a>'), {}, True,
+         None, ["https://other.test/x"], []),
+    "store_post_answered_with_303_to_a_store_page":
+        (target_page(f'<form method="post" action="{redirect("/cart", 303)}"><button id="t">'
+                     'order</button></form>'), {}, True, {"path": "/cart", "top": "true"}, [], []),
+    "frame_posts_and_is_redirected_inside_itself":
+        (framed("https://other.test/frame"), {"/frame": FRAME_POSTS_TO_ITSELF, "/next": frame()},
+         False, {"path": "/next", "top": "false"}, [],
+         [("GET", "/frame"), ("POST", "/__redirect"), ("POST", "/next")]),
+    "store_form_submitted_by_script_into_its_frame":
+        (scripted(SUBMIT, '<iframe name="pay"></iframe>' + POST_AWAY.replace(
+            'method="post"', 'method="post" target="pay"')), {"/pay": frame()}, False,
+         {"path": "/pay", "top": "false"}, [], [("POST", "/pay")]),
+    "store_link_into_its_frame":
+        (target_page('<iframe name="side"></iframe><a id="t" target="side" '
+                     'href="https://other.test/side">side</a>'), {"/side": frame()}, True,
+         {"path": "/side", "top": "false"}, [], [("GET", "/side")]),
+    "frame_posts_where_the_store_built_entries_for":
+        (ENTRIES_THEN_FRAME, {"/poster": FRAME_POSTER, "/acs": frame()}, False,
+         {"path": "/acs", "top": "false"}, [], [("GET", "/poster"), ("POST", "/acs")]),
+    "frame_window_open_without_a_click":
+        (framed("https://other.test/frame"),
+         {"/frame": frame(script="window.open('https://other.test/popup'); report('asked');")},
+         False, {"ev": "asked"}, [], [("GET", "/frame")]),
+    "store_window_open_of_another_site_without_a_click":
+        (scripted("window.open('https://other.test/popup'); report('asked');"), {}, False,
+         {"ev": "asked"}, [], []),
+    "frame_link_to_a_new_window_clicked":
+        (framed("https://other.test/frame"),
+         {"/frame": frame('<a href="https://other.test/secure" target="_blank">verify</a>')}, True,
+         None, ["https://other.test/secure"], [("GET", "/frame")]),
+    "frame_window_open_on_a_click":
+        (framed("https://other.test/frame"),
+         {"/frame": frame('<button onclick="window.open(\'https://other.test/secure\')">verify'
+                          '</button>')}, True, None, ["https://other.test/secure"],
+         [("GET", "/frame")]),
+}
+
+
+class SentElsewhere(ProgramTest):
+    """What a store page or its frame of another site sends where: the window's own forms and
+    redirects to other sites reach the default handler and never that site; frames go on."""
+
+    def check(self, page, frames, click, awaited, opened, reached):
+        plain_http_sites(self.sb)
+        for path, text in frames.items():
+            self.sb.page("other.test", path, text)
+        self.sb.page("store.test", "/workspace", page)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the store page", ev="load", path="/workspace", top="true")
+        if click:
+            self.click_reported(wid, "t")
+        if opened:
+            wait_until("the default handler", self.sb.urls_opened)
+        if awaited:
+            self.sb.wait_probe(f"the report {awaited}", **{"ev": "load", **awaited})
+        self.settle()
+        self.assertEqual(self.sb.urls_opened(), opened)
+        self.assertEqual([(r["method"], r["path"]) for r in self.sb.requests(host="other.test")
+                          if r["path"] not in ("/__probe", "/__t.js")], reached)
+        if not awaited or awaited.get("top") != "true":
+            self.assertEqual(self.sb.probes(ev="hide", path="/workspace"), [],
+                             "the store page stays")
+
+
+for _name, _args in SENT.items():
+    setattr(SentElsewhere, f"test_{_name}", _case(_args))
 
 if __name__ == "__main__":
     unittest.main()

@@ -9,12 +9,13 @@ request (method, host, path, query, headers, body) as a JSON line in its log. It
   PDFs (see file_answer); /__slow, which answers only after `seconds` (20 unless told);
 - /robots.txt; /__probe, which pages fetch to report what they see (the query is the report);
   /__t.js, the helpers that pages written for a test use to report;
-- /__status?code=N (that status, no body), /__redirect?to=URL (a 302 there) and /__auth (a 401
+- /__status?code=N (that status, no body), /__redirect?to=URL (a 302 there, or
+  the status in `code`: 307 keeps a POST's method and body) and /__auth (a 401
   asking for Basic credentials, whose body reports "unauthorized" once it is shown);
 - for any other path, a plain store page that reports its own load through /__probe.
 
-Run: store.py --cert C --key K --log LOG --pages DIR --state DIR [--port 443]
-Prints "ready" once it listens.
+Run: store.py --cert C --key K --log LOG --pages DIR --state DIR [--port 443] [--plain]
+(--plain: plain http, no TLS). Prints "ready" once it listens.
 """
 
 import argparse
@@ -134,7 +135,8 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/__status":
             return int(query.get("code", "500")), TYPES[".txt"], b""
         if path == "/__redirect":
-            return 302, TYPES[".txt"], b"", {"Location": query.get("to", "/")}
+            return int(query.get("code", "302")), TYPES[".txt"], b"", \
+                {"Location": query.get("to", "/")}
         if path == "/__auth":
             return 401, TYPES[".html"], AUTH_REFUSED, {"WWW-Authenticate": 'Basic realm="test"'}
         if path.startswith("/files/"):
@@ -222,13 +224,15 @@ def main():
     for name in ("cert", "key", "log", "pages", "state"):
         ap.add_argument(f"--{name}", required=True)
     ap.add_argument("--port", type=int, default=443)
+    ap.add_argument("--plain", action="store_true")
     args = ap.parse_args()
     server = Store(("127.0.0.1", args.port), args.log, args.pages, args.state)
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(args.cert, args.key)
-    # The handshake runs in each connection's thread, not in the accepting one.
-    server.socket = ctx.wrap_socket(server.socket, server_side=True,
-                                    do_handshake_on_connect=False)
+    if not args.plain:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.cert, args.key)
+        # The handshake runs in each connection's thread, not in the accepting one.
+        server.socket = ctx.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
     print("ready", flush=True)
     try:
         server.serve_forever()
