@@ -8,9 +8,10 @@ export function money(cents) {
   return cents == null ? 'On request' : usd.format(cents / 100);
 }
 
-// One row per variant of every saved product, in catalog order, with the lower-case texts a
-// search looks in, made once for the life of the page. The price is formatted by `price` when
-// the row is drawn: most rows of a large catalog never are.
+// One row per variant of every saved product, in catalog order, with the lower-case text a
+// search looks in (SKU and part name, a line break between them), made once for the life of the
+// page. The price is formatted by `price` when the row is drawn: most rows of a large catalog
+// never are.
 export function tableRows(products) {
   const all = [];
   for (const product of products) {
@@ -21,8 +22,7 @@ export function tableRows(products) {
         part,
         cents: variant.base_price_cents,
         stock: variant.stock || 'Unknown',
-        skuKey: variant.sku.toLowerCase(),
-        partKey: part.toLowerCase(),
+        key: `${variant.sku}\n${part}`.toLowerCase(),
       });
     }
   }
@@ -35,10 +35,68 @@ export function price(row) {
   return row.price;
 }
 
-// The table rows kept by a search: those whose SKU or part name contains the search text
-// (trimmed, any letter case). Price and stock are not searched.
-export function rows(table, search) {
-  const query = search.trim().toLowerCase();
-  if (!query) return table;
-  return table.filter((row) => row.skuKey.includes(query) || row.partKey.includes(query));
+// How many recent searches keep their rows.
+const KEPT_SEARCHES = 16;
+
+// The rows of a table that a search keeps: those whose SKU or part name contains the search text
+// (trimmed, any letter case). Price and stock are not searched. The rows' search texts are
+// joined into one text, line breaks between them, so that a search is one indexOf per kept row
+// over it; a query that contains an earlier one with few rows looks only through those, and
+// recent searches keep their rows, so that typing on and erasing back cost little.
+export class TableSearch {
+  constructor(table) {
+    this.table = table;
+    this.text = table.map((row) => row.key).join('\n');
+    // Row k's text begins at starts[k]; starts[table.length] is past the end.
+    this.starts = new Int32Array(table.length + 1);
+    let at = 0;
+    table.forEach((row, k) => {
+      this.starts[k] = at;
+      at += row.key.length + 1;
+    });
+    this.starts[table.length] = at;
+    this.recent = new Map(); // query -> rows kept, the latest last
+  }
+
+  rows(search) {
+    const query = search.trim().toLowerCase();
+    if (!query) return this.table;
+    let kept = this.recent.get(query);
+    if (kept) this.recent.delete(query);
+    else kept = this.narrowed(query) ?? this.scan(query);
+    this.recent.set(query, kept);
+    if (this.recent.size > KEPT_SEARCHES) this.recent.delete(this.recent.keys().next().value);
+    return kept;
+  }
+
+  // The rows of the recent search with the fewest rows whose query the new one contains, looked
+  // through again; null when there is none with rows few enough to beat a scan.
+  narrowed(query) {
+    let fewest = null;
+    for (const [earlier, kept] of this.recent) {
+      if (query.includes(earlier) && (!fewest || kept.length < fewest.length)) fewest = kept;
+    }
+    if (!fewest || fewest.length * 4 > this.table.length) return null;
+    return fewest.filter((row) => matches(row, query));
+  }
+
+  // All rows, one indexOf per row kept; a query with a line break in it is matched field by
+  // field, since in the joined text it could span two.
+  scan(query) {
+    if (query.includes('\n')) return this.table.filter((row) => matches(row, query));
+    const { text, starts, table } = this;
+    const kept = [];
+    let k = 0;
+    for (let at = text.indexOf(query); at >= 0 && k < table.length; at = text.indexOf(query, starts[k])) {
+      while (starts[k + 1] <= at) k++;
+      kept.push(table[k++]);
+    }
+    return kept;
+  }
+}
+
+// Whether the SKU or the part name of a row holds a lower-case query.
+function matches(row, query) {
+  if (!query.includes('\n')) return row.key.includes(query);
+  return row.sku.toLowerCase().includes(query) || row.part.toLowerCase().includes(query);
 }

@@ -2,7 +2,7 @@
 // itself with the store's workspace when the store answers; otherwise, or when opened with the
 // query "offline", it shows the saved catalog as a searchable table. In its start role it goes on
 // by itself once the store answers again.
-import { price, rows, tableRows } from './catalog.js';
+import { TableSearch, price, tableRows } from './catalog.js';
 import { storeWatch } from './probe.js';
 import { WindowedRows } from './windowed.js';
 
@@ -48,16 +48,28 @@ function note(at) {
   );
 }
 
-// One drawn row of the table: four text cells, SKU in mono and price in a number cell.
-function tableRow(row) {
+// The table's columns: SKU in mono, part, price in a number cell, stock.
+const COLUMNS = [(row) => row.sku, (row) => row.part, price, (row) => row.stock];
+const COLUMN_CLASSES = ['mono', '', 'num', ''];
+
+// An empty drawn row of the table: four cells, each with a text.
+function newRow() {
   const tr = document.createElement('tr');
-  for (const [text, className] of [[row.sku, 'mono'], [row.part], [price(row), 'num'], [row.stock]]) {
-    const td = document.createElement('td');
+  for (const className of COLUMN_CLASSES) {
+    const td = tr.insertCell();
     if (className) td.className = className;
-    td.textContent = text;
-    tr.append(td);
+    td.append('');
   }
   return tr;
+}
+
+// Gives a drawn row the texts of a table row, changing only those that differ.
+function fillRow(tr, row) {
+  COLUMNS.forEach((text, k) => {
+    const node = tr.cells[k].firstChild;
+    const value = text(row);
+    if (node.data !== value) node.data = value;
+  });
 }
 
 // Reads the catalog once; neither a search nor a failed retry reads it again.
@@ -67,9 +79,9 @@ async function showOffline() {
   $('offline').hidden = false;
   $('note').textContent = note(saved.at);
   $('empty').hidden = saved.items.length > 0;
-  const table = tableRows(saved.items);
-  const windowed = new WindowedRows($('rows'), tableRow);
-  const render = () => windowed.show(rows(table, $('q').value));
+  const search = new TableSearch(tableRows(saved.items));
+  const windowed = new WindowedRows($('rows'), newRow, fillRow);
+  const render = () => windowed.show(search.rows($('q').value));
   $('q').addEventListener('input', render);
   $('retry').addEventListener('click', () => void connect(true));
   render();

@@ -1,7 +1,7 @@
 // The saved-catalog table's formatting and search, under node.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { money, price, rows, tableRows } from '../src/catalog.js';
+import { TableSearch, money, price, tableRows } from '../src/catalog.js';
 
 const moneyCases = [
   { name: 'null price is on request', cents: null, want: 'On request' },
@@ -115,7 +115,7 @@ const rowCases = [
 
 // The four texts of each row a search keeps, as the table draws them.
 const shown = (products, search) =>
-  rows(tableRows(products), search).map((row) => ({ sku: row.sku, part: row.part, price: price(row), stock: row.stock }));
+  new TableSearch(tableRows(products)).rows(search).map((row) => ({ sku: row.sku, part: row.part, price: price(row), stock: row.stock }));
 
 for (const { name, products, search, want } of rowCases) {
   test(`rows: ${name}`, () => assert.deepEqual(shown(products, search), want));
@@ -123,7 +123,58 @@ for (const { name, products, search, want } of rowCases) {
 
 test('rows: one table serves every search, and a search keeps its rows in table order', () => {
   const table = tableRows([screen, battery, priced]);
-  const kept = rows(table, 'abc');
+  const search = new TableSearch(table);
+  const kept = search.rows('abc');
   assert.deepEqual(kept.map((row) => table.indexOf(row)), [0, 1, 2]);
-  assert.equal(rows(table, ''), table, 'an empty search keeps the table itself');
+  assert.equal(search.rows(''), table, 'an empty search keeps the table itself');
 });
+
+// Texts that a joined search text could get wrong: a match across the SKU and the part name or
+// across two rows, a lower-case form longer than the text (İ), characters of two code units,
+// and line breaks inside the texts themselves.
+const tricky = {
+  slug: 'tricky',
+  name: 'İstanbul 🔋 Part',
+  category: 'Misc',
+  variants: [
+    variant('AB-1', 'cd', 100, ''),
+    variant('EF-2', '', 200, ''),
+    variant('GH\n3', 'line\nbreak', 300, ''),
+    variant('🔋-4', 'İİ end', 400, ''),
+    variant('İX-5', 'x', 500, ''),
+  ],
+};
+const many = {
+  slug: 'many',
+  name: 'Filler',
+  category: 'Misc',
+  variants: Array.from({ length: 40 }, (_, k) => variant(`F-${k}`, `v${k % 7}`, k, '')),
+};
+const plainRows = (table, search) => {
+  const query = search.trim().toLowerCase();
+  return table.filter((row) => row.sku.toLowerCase().includes(query) || row.part.toLowerCase().includes(query));
+};
+
+// Each case is a sequence of searches, as typing and erasing give them: every search must keep
+// what a plain look through every row keeps, whatever the searches before it kept.
+const searchCases = [
+  { name: 'typing on narrows what the query before kept', searches: ['f', 'f-', 'f-1', 'f-12', 'f-1', 'f-', 'f', ''] },
+  { name: 'erasing back returns the rows kept before', searches: ['v3', 'v', 'v3', 'f-3', 'f-', 'f-3'] },
+  { name: 'a new query inside an earlier one is not narrowed from it', searches: ['f-12', '2', '-1', '1'] },
+  { name: 'no match across SKU and part name', searches: ['1İ', '-1i', 'ab-1i̇stanbul', 'ef-2i', 'p\n'] },
+  { name: 'no match across two rows', searches: ['cdef', 'partef', 'dl', 'nd', 'rtİx'] },
+  { name: 'a lower case longer than the text keeps rows in place', searches: ['i̇i̇', 'i̇i̇ end', 'x-5', 'i̇x', 'x'] },
+  { name: 'characters of two code units', searches: ['🔋', '🔋-', '🔋-4', '\udd0b', 'n \ud83d'] },
+  { name: 'line breaks in the texts and in the query', searches: ['1\ni̇', 'cd\nef', 'gh\n3', 'gh', 'line\nb', '3\nl', '\n', 'h\n'] },
+  { name: 'more recent searches than are kept', searches: [...Array.from({ length: 20 }, (_, k) => `f-${k}`), 'f-1', 'f-19', 'f'] },
+];
+
+for (const { name, searches } of searchCases) {
+  test(`search: ${name}`, () => {
+    const table = tableRows([tricky, many, tricky]);
+    const search = new TableSearch(table);
+    for (const q of searches) {
+      assert.deepEqual(search.rows(q).map((row) => row.sku), plainRows(table, q).map((row) => row.sku), JSON.stringify(q));
+    }
+  });
+}
