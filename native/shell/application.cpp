@@ -6,12 +6,32 @@
 #include "navigation_hooks.h"
 #include "storage/data_dir.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora::shell {
 namespace {
 
 const std::string GONE = "the window \"main\" is gone";
+
+// Work for a thread of GIO's pool, and what to do with its result on the event loop.
+struct OffThread {
+    std::move_only_function<Result<std::string>()> work;
+    std::move_only_function<void(Result<std::string>)> done;
+    std::optional<Result<std::string>> result;
+};
+
+void run_off_thread_work(GTask* task, gpointer, gpointer data, GCancellable*) noexcept {
+    auto* job = static_cast<OffThread*>(data);
+    job->result = job->work();
+    g_task_return_boolean(task, TRUE);
+}
+
+void on_off_thread_done(GObject*, GAsyncResult*, gpointer data) noexcept {
+    std::unique_ptr<OffThread> job(static_cast<OffThread*>(data));
+    job->done(std::move(*job->result));
+}
 
 } // namespace
 
@@ -161,6 +181,16 @@ Status Application::open_url(std::string_view url) {
 
 Status Application::show_notification(std::string_view title, std::string_view body) {
     return shell::show_notification(title, body);
+}
+
+void Application::run_off_thread(std::move_only_function<Result<std::string>()> work,
+                                 std::move_only_function<void(Result<std::string>)> done) {
+    auto* job = new OffThread{std::move(work), std::move(done), std::nullopt};
+    // The callback runs on this thread's event loop once the work has returned.
+    GTask* task = g_task_new(nullptr, nullptr, on_off_thread_done, job);
+    g_task_set_task_data(task, job, nullptr);
+    g_task_run_in_thread(task, run_off_thread_work);
+    g_object_unref(task);
 }
 
 void Application::on_standard_item(menu::StandardItem item) {

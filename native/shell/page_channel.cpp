@@ -2,6 +2,7 @@
 
 #include "config/asset_table.h"
 
+#include <cstdint>
 #include <string>
 
 namespace velmora::shell {
@@ -29,35 +30,74 @@ std::string string_property(JSCValue* object, const char* name, bool& ok) {
     return text;
 }
 
-// The call object as the private world posts it: {cmd, args, href}, all strings, `args` the
-// arguments' JSON text. Only text crosses: converting the arguments as script values here, on
-// the UI thread, costs many times what reading them does. The private world has refused calls
-// over MAX_PAGE_CALL_BYTES already.
-Result<std::string> answer(App& app, JSCValue* message) {
+// Hands an answer part back as {text, next}: a part of the result's JSON text, which the
+// private world joins to the other parts and parses, and the ticket of the next part (0 after
+// the last); or the rejection text. The values are made in `context`, the message's.
+void give(WebKitScriptMessageReply* reply, JSCContext* context,
+          const Result<AnswerPart>& answered) {
+    if (!answered) {
+        webkit_script_message_reply_return_error_message(reply, answered.error().c_str());
+        return;
+    }
+    GBytes* bytes = g_bytes_new_static(answered->text.data(), answered->text.size());
+    JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    JSCValue* next = jsc_value_new_number(context, static_cast<double>(answered->next));
+    JSCValue* result = jsc_value_new_object(context, nullptr, nullptr);
+    jsc_value_object_set_property(result, "text", text);
+    jsc_value_object_set_property(result, "next", next);
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+    g_object_unref(next);
+    g_object_unref(text);
+}
+
+// The ticket of a request for an answer's next part, {part, href}; 0 when `part` is no whole
+// number from 1 to 2^53 (a double holds those exactly).
+std::uint64_t ticket(JSCValue* message) {
+    JSCValue* part = jsc_value_object_get_property(message, "part");
+    const double value = jsc_value_is_number(part) ? jsc_value_to_double(part) : 0;
+    g_object_unref(part);
+    if (!(value >= 1 && value <= 0x1p53)) return 0;
+    const auto whole = static_cast<std::uint64_t>(value);
+    return static_cast<double>(whole) == value ? whole : 0;
+}
+
+// A message as the private world posts it: a call {cmd, args, href}, all strings, `args` the
+// arguments' JSON text; or the request for the next part of an answer {part, href}, `part` the
+// ticket that came with the part before. Only text crosses: converting the arguments as script
+// values here, on the UI thread, costs many times what reading them does. The private world has
+// refused calls over MAX_PAGE_CALL_BYTES already. The answer may come later: the reply is kept
+// until it does.
+gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                      gpointer data) noexcept {
+    App& app = *static_cast<App*>(data);
+    JSCContext* context = jsc_value_get_context(message);
     bool ok = jsc_value_is_object(message);
+    if (ok && jsc_value_object_has_property(message, "part")) {
+        const std::uint64_t part = ticket(message);
+        const std::string href = string_property(message, "href", ok);
+        give(reply, context,
+             ok && part ? app.answer_part(href, part) : fail("malformed page command call"));
+        return TRUE;
+    }
     std::string command, href, args;
     if (ok) {
         command = string_property(message, "cmd", ok);
         args = string_property(message, "args", ok);
         href = string_property(message, "href", ok);
     }
-    if (!ok) return fail("malformed page command call");
-    return app.page_call({href, command, args});
-}
-
-// The answer goes back as the result's JSON text, which the private world parses.
-gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                      gpointer app) noexcept {
-    Result<std::string> answered = answer(*static_cast<App*>(app), message);
-    if (!answered) {
-        webkit_script_message_reply_return_error_message(reply, answered.error().c_str());
+    if (!ok) {
+        give(reply, context, fail("malformed page command call"));
         return TRUE;
     }
-    GBytes* bytes = g_bytes_new_static(answered->data(), answered->size());
-    JSCValue* result = jsc_value_new_string_from_bytes(jsc_value_get_context(message), bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    app.page_call_in_parts({href, command, args}, [reply, context](Result<AnswerPart> answered) {
+        give(reply, context, answered);
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    });
     return TRUE;
 }
 

@@ -11,7 +11,8 @@
   const bytes = (text) => encoder.encode(text).length;
 
   // Arguments and answer cross as JSON text: the native side reads text far faster than it
-  // converts script values.
+  // converts script values. It gives a long answer in parts, so that no single hand-over holds
+  // its UI thread for long.
   const post = async (call) => {
     const href = window.location.href;
     const cmd = call.cmd;
@@ -20,7 +21,15 @@
     const size = bytes(href) + bytes(cmd) + bytes(args);
     if (size > MAX_PAGE_CALL_BYTES)
       throw new Error(`page call too large: ${size} bytes, at most ${MAX_PAGE_CALL_BYTES}`);
-    return JSON.parse(await window.webkit.messageHandlers.velmora.postMessage({ cmd, args, href }));
+    const handler = window.webkit.messageHandlers.velmora;
+    // A long answer comes in parts, each with the ticket of the next one (0 after the last).
+    let reply = await handler.postMessage({ cmd, args, href });
+    const parts = [reply.text];
+    while (reply.next) {
+      reply = await handler.postMessage({ part: reply.next, href });
+      parts.push(reply.text);
+    }
+    return JSON.parse(parts.length === 1 ? parts[0] : parts.join(''));
   };
 
   window.addEventListener('message', async (event) => {

@@ -20,21 +20,43 @@ const html = (body) => ({ status: 200, contentType: 'text/html', body: `<!doctyp
 // The most a call may carry here; the shell defines the core's limit before the private world.
 const LIMIT = 200;
 
-// The fake native handler: like the shell's, it takes the arguments and gives its answer as
-// JSON text. It records every message with its arguments parsed and whether they came as text,
-// and answers { echoed: arguments }, a text of its own (command "text"), or throws ("fails").
+// The fake native handler: like the shell's, it takes the arguments as JSON text and gives its
+// answer as {text, next}, JSON text in parts, `next` the ticket of the next part (0 after the
+// last), which the private world asks for with {part, href}. It records every message, a call
+// with its arguments parsed and whether they came as text, and answers { echoed: arguments },
+// a text of its own (command "text"), the text of window.longAnswer in parts of `size` code
+// units (command "parts"; with `lose`, the rest is not kept), or throws ("fails").
 function fakeHandler(limit) {
   window.MAX_PAGE_CALL_BYTES = limit;
   window.received = [];
+  const kept = new Map();
+  let tickets = 0;
+  const give = (text, size, lose) => {
+    if (text.length <= size) return { text, next: 0 };
+    const next = ++tickets;
+    if (!lose) kept.set(next, { rest: text.slice(size), size });
+    return { text: text.slice(0, size), next };
+  };
   window.webkit = {
     messageHandlers: {
       velmora: {
         async postMessage(message) {
+          if ('part' in message) {
+            window.received.push({ part: message.part, href: message.href });
+            const part = kept.get(message.part);
+            if (!part) throw new Error(`no answer part ${message.part} is kept for this page`);
+            kept.delete(message.part);
+            return give(part.rest, part.size);
+          }
           const { cmd, args, href } = message;
           window.received.push({ cmd, args: JSON.parse(args), href, text: typeof args === 'string' });
           if (cmd === 'fails') throw new Error('cache_products: `items` is missing');
-          if (cmd === 'text') return JSON.parse(args).answer;
-          return JSON.stringify({ echoed: JSON.parse(args) });
+          if (cmd === 'text') return { text: JSON.parse(args).answer, next: 0 };
+          if (cmd === 'parts') {
+            const { size, lose } = JSON.parse(args);
+            return give(window.longAnswer, size, lose);
+          }
+          return { text: JSON.stringify({ echoed: JSON.parse(args) }), next: 0 };
         },
       },
     },
@@ -85,6 +107,30 @@ test('the native answer is JSON text, parsed into the value the page gets; other
     { value: '1.0.0' },
     { error: true },
   ]);
+});
+
+test('a long answer is asked for part by part and parsed whole; a refused part rejects the call', async (t) => {
+  const page = await channelPage(t);
+  const value = { at: 'é', items: Array.from({ length: 5 }, (_, k) => ({ sku: `S-${k}`, name: '\u20ac"\\' })) };
+  const answer = JSON.stringify(value);
+  const size = 16;
+  const outcomes = await page.evaluate(
+    async ([answer, size]) => {
+      window.longAnswer = answer;
+      const call = (lose) =>
+        window.velmoraShell.invoke('parts', { size, lose }).then(
+          (got) => ({ got }),
+          (error) => ({ error: error.message }),
+        );
+      return [await call(false), await call(true)];
+    },
+    [answer, size],
+  );
+  const count = Math.ceil(answer.length / size);
+  assert.deepEqual(outcomes, [{ got: value }, { error: `no answer part ${count} is kept for this page` }]);
+  const parts = (await page.evaluate(() => window.received)).filter((m) => 'part' in m);
+  assert.deepEqual(parts.map((m) => m.part), [...Array.from({ length: count - 1 }, (_, k) => k + 1), count]);
+  assert.ok(parts.every((m) => m.href === `${site}/page`));
 });
 
 test('a call over the limit is refused without reaching the handler, counted in UTF-8 bytes', async (t) => {

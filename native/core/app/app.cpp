@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include "base/fatal.h"
-#include "commands/page_commands.h"
 #include "config/addresses.h"
 #include "config/developer.h"
 #include "config/identity.h"
@@ -36,6 +35,12 @@ bool same_origin(std::string_view a, std::string_view b) {
     return x && y && *x == *y;
 }
 
+// The origin of a document's address as text; "" (no origin's) when it has none.
+std::string origin_text(std::string_view address) {
+    auto origin = document_origin(address);
+    return origin ? origin->serialize() : std::string();
+}
+
 // A command name as the page gave it, quoted and escaped, so that all of it shows in a
 // rejection text: one with a NUL in it stays whole through the C strings on the way back.
 std::string quoted(std::string_view name) {
@@ -67,7 +72,7 @@ Status App::set_up() {
     return {};
 }
 
-Result<std::string> App::page_call(const PageCall& call) {
+Result<const commands::Command*> App::checked_command(const PageCall& call) const {
     const std::size_t size = call.document_url.size() + call.command.size() + call.args_json.size();
     if (size > MAX_PAGE_CALL_BYTES)
         return fail("page call too large: " + std::to_string(size) + " bytes, at most " +
@@ -79,9 +84,57 @@ Result<std::string> App::page_call(const PageCall& call) {
     if (!command) return fail("unrecognised command: " + quoted(call.command));
     if (!policy::page_may_call(command->grant, config::MAIN_WINDOW, call.document_url))
         return fail(policy::refusal_text(call.command));
-    commands::Arguments args(command->name, call.args_json);
+    return command;
+}
+
+Result<std::string> App::page_call(const PageCall& call) {
+    auto command = checked_command(call);
+    if (!command) return fail(std::move(command).error());
+    commands::Arguments args((*command)->name, call.args_json);
     commands::Context context{state_, platform_};
-    return command->run(args, context);
+    return commands::run_now(**command, args, context);
+}
+
+void App::page_call_in_parts(const PageCall& call, Answered answered) {
+    auto command = checked_command(call);
+    if (!command) {
+        answered(fail(std::move(command).error()));
+        return;
+    }
+    std::string origin = origin_text(call.document_url);
+    if (auto read = (*command)->read) {
+        platform_.run_off_thread(
+            [read, dir = state_.data_dir] { return read(dir); },
+            [this, origin = std::move(origin), name = std::string((*command)->name),
+             answered = std::move(answered)](Result<std::string> answer) mutable {
+                answered(first_part(std::move(answer), origin, name));
+            });
+        return;
+    }
+    commands::Arguments args((*command)->name, call.args_json);
+    commands::Context context{state_, platform_};
+    answered(first_part(commands::run_now(**command, args, context), origin, call.command));
+}
+
+Result<AnswerPart> App::first_part(Result<std::string> answer, const std::string& origin,
+                                   std::string_view command) {
+    answer_parts_.keep_only(origin_text(platform_.current_url()));
+    if (!answer) return fail(std::move(answer).error());
+    if (origin != origin_text(platform_.current_url()))
+        return fail("stale page: " + quoted(command) +
+                    " was called from a document that the main window no longer shows");
+    return answer_parts_.first(std::move(*answer), origin);
+}
+
+Result<AnswerPart> App::answer_part(std::string_view document_url, std::uint64_t ticket) {
+    answer_parts_.keep_only(origin_text(platform_.current_url()));
+    if (document_url.size() > MAX_PAGE_CALL_BYTES)
+        return fail("page call too large: " + std::to_string(document_url.size()) +
+                    " bytes, at most " + std::to_string(MAX_PAGE_CALL_BYTES));
+    if (!same_origin(document_url, platform_.current_url()))
+        return fail("stale page: an answer part was asked for from a document that the main "
+                    "window no longer shows");
+    return answer_parts_.next(ticket, origin_text(document_url));
 }
 
 void App::menu_item(std::string_view id) {

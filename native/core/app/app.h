@@ -4,11 +4,14 @@
 // is ready, a page called a command, the user chose a menu item, the program was started again.
 // The shell holds one App& and implements Platform (app/platform.h) for it.
 
+#include "app/answer_parts.h"
 #include "app/app_state.h"
 #include "app/platform.h"
 #include "base/result.h"
+#include "commands/page_commands.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +52,16 @@ public:
     // calling page use it; only then does the command run.
     Result<std::string> page_call(const PageCall& call);
 
+    // The same call as the channel hands it over: its answer in parts (app/answer_parts.h), the
+    // first one given to `answered` on the event loop, at once or, for a command that reads
+    // files, once the read is done off the UI thread. An answer that comes when the window no
+    // longer shows the calling document's origin is refused as stale.
+    using Answered = std::move_only_function<void(Result<AnswerPart>)>;
+    void page_call_in_parts(const PageCall& call, Answered answered);
+    // The next part of an answer, asked for from a document of the same origin as the call's,
+    // which the main window still shows. Parts kept for another origin are dropped.
+    Result<AnswerPart> answer_part(std::string_view document_url, std::uint64_t ticket);
+
     // The user chose the normal or check item with that id (menu/menu_actions.h).
     void menu_item(std::string_view id);
 
@@ -58,8 +71,15 @@ public:
     const AppState& state() const { return state_; }
 
 private:
+    // The command a call names, once the call has passed the checks of page_call.
+    Result<const commands::Command*> checked_command(const PageCall& call) const;
+    // An answer's first part, for a document of `origin` the window must still show.
+    Result<AnswerPart> first_part(Result<std::string> answer, const std::string& origin,
+                                  std::string_view command);
+
     Platform& platform_;
     AppState state_;
+    AnswerParts answer_parts_;
 };
 
 } // namespace velmora

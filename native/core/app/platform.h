@@ -1,12 +1,14 @@
 #pragma once
 // What the core asks of the platform: the one interface the shell implements. Everything
-// arrives on the shell's one event loop, so nothing here is called from two threads. Nothing
-// here throws; failures come back as values.
+// arrives on the shell's one event loop, so nothing here is called from two threads (work handed
+// to run_off_thread runs on another, and touches nothing but what it holds). Nothing here
+// throws; failures come back as values.
 
 #include "base/result.h"
 #include "menu/menu_model.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,10 @@ public:
     virtual Status open_url(std::string_view url) = 0;
     // Shows a desktop notification; title and body are plain text.
     virtual Status show_notification(std::string_view title, std::string_view body) = 0;
+
+    // Runs `work` on a thread of its own, then `done` with its result on the event loop.
+    virtual void run_off_thread(std::move_only_function<Result<std::string>()> work,
+                                std::move_only_function<void(Result<std::string>)> done) = 0;
 };
 
 } // namespace velmora

@@ -46,8 +46,8 @@ Result<std::string> cache_products(Arguments& args, Context& context) {
     return NULL_RESULT;
 }
 
-Result<std::string> cached_products(Arguments&, Context& context) {
-    return read_saved_json(context.state.data_dir);
+Result<std::string> cached_products(const std::filesystem::path& data_dir) {
+    return read_saved_json(data_dir);
 }
 
 Result<std::string> notify(Arguments& args, Context& context) {
@@ -69,7 +69,7 @@ constexpr std::array<Command, 6> COMMANDS{{
     {"scanner_mode", Grant::site, scanner_mode},
     {"open_offline", Grant::site, open_offline},
     {"cache_products", Grant::site, cache_products},
-    {"cached_products", Grant::local, cached_products},
+    {"cached_products", Grant::local, nullptr, cached_products},
     {"notify", Grant::site, notify},
 }};
 
@@ -82,6 +82,10 @@ std::span<const Command> command_table() {
 const Command* find_command(std::string_view name) {
     auto row = std::ranges::find(COMMANDS, name, &Command::name);
     return row == COMMANDS.end() ? nullptr : &*row;
+}
+
+Result<std::string> run_now(const Command& command, Arguments& args, Context& context) {
+    return command.read ? command.read(context.state.data_dir) : command.run(args, context);
 }
 
 } // namespace velmora::commands

@@ -10,6 +10,7 @@
 #include "commands/arguments.h"
 #include "policy/access.h"
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,11 +30,18 @@ struct Command {
     // result ("null" when the command has none), or the error text the page's call rejects
     // with, unchanged. An argument error fails the call before anything is done.
     Result<std::string> (*run)(Arguments& args, Context& context);
+    // For a command that takes no arguments and reads only files of the data directory, that
+    // read instead of `run`: the program does it off the UI thread, so that a long read holds
+    // up nothing else.
+    Result<std::string> (*read)(const std::filesystem::path& data_dir) = nullptr;
 };
 
 std::span<const Command> command_table();
 
 // The row of that name, or nullptr when the name is no command of the program.
 const Command* find_command(std::string_view name);
+
+// Runs a command here and now, by its `run` or its `read`.
+Result<std::string> run_now(const Command& command, Arguments& args, Context& context);
 
 } // namespace velmora::commands

@@ -170,6 +170,29 @@ TEST_P(PageCallChecks, PassSenderThenNameThenPolicyBeforeTheCommandRuns) {
     }
 }
 
+// The channel's way, the answer in parts, checks the same and refuses with the same texts.
+TEST_P(PageCallChecks, AreTheSameForAnAnswerInParts) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(app_.set_up());
+    platform_.open_main(c.window_url);
+    const PageCall call{c.document_url, c.command, R"({"title":"t","body":"b"})"};
+    const Result<std::string> direct = app_.page_call(call);
+    platform_.log.clear();
+
+    std::optional<Result<AnswerPart>> first;
+    app_.page_call_in_parts(call, [&first](Result<AnswerPart> part) { first = std::move(part); });
+    platform_.finish_off_thread();
+    ASSERT_TRUE(first);
+    if (direct) {
+        ASSERT_TRUE(*first) << first->error();
+        EXPECT_EQ(**first, (AnswerPart{*direct, 0}));
+    } else {
+        ASSERT_FALSE(*first);
+        EXPECT_EQ(first->error(), direct.error());
+        EXPECT_TRUE(platform_.log.empty()) << "a refused command ran";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCallChecks,
     testing::Values(
@@ -262,11 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, PageCallSize,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the store's pages send at most: 20 products of 60 variants, every text at its clipping
-// limit in four-byte characters, written as JSON.stringify writes it (1.1 MB). It passes the
-// size check.
-TEST_F(AppStart, TheLargestProductBatchIsSaved) {
-    ASSERT_TRUE(app_.set_up());
-    platform_.open_main("https://store.test/products/p");
+// limit in four-byte characters, written as JSON.stringify writes it (1.1 MB).
+std::string largest_batch() {
     const auto text = [](std::size_t code_points) {
         std::string out;
         for (std::size_t i = 0; i < code_points; ++i)
@@ -291,11 +311,113 @@ TEST_F(AppStart, TheLargestProductBatchIsSaved) {
         }
         args += "]}";
     }
-    args += R"(],"at":")" + text(AT_LIMIT) + R"("})";
+    return args + R"(],"at":")" + text(AT_LIMIT) + R"("})";
+}
 
+// The largest batch passes the size check.
+TEST_F(AppStart, TheLargestProductBatchIsSaved) {
+    ASSERT_TRUE(app_.set_up());
+    platform_.open_main("https://store.test/products/p");
+    const std::string args = largest_batch();
     auto answer = app_.page_call({"https://store.test/products/p", "cache_products", args});
     ASSERT_TRUE(answer) << answer.error().substr(0, 200) << " (" << args.size() << " bytes)";
     EXPECT_EQ(read_saved(data_dir()).items.size(), MAX_OFFERED_PRODUCTS);
+}
+
+// Calls as the channel makes them, on a full catalog of 1.1 MB (three parts) with the window on
+// the saved-catalog page: first parts are collected as they are handed over.
+class AnswerInParts : public AppStart {
+protected:
+    static constexpr const char* OFFLINE = "velmora://app/index.html?offline";
+    const PageCall read_call{OFFLINE, "cached_products", "{}"};
+
+    void SetUp() override {
+        ASSERT_TRUE(app_.set_up());
+        platform_.open_main("https://store.test/products/p");
+        ASSERT_TRUE(
+            app_.page_call({"https://store.test/products/p", "cache_products", largest_batch()}));
+        platform_.open_main(OFFLINE);
+    }
+
+    void start(const PageCall& call) {
+        app_.page_call_in_parts(
+            call, [this](Result<AnswerPart> part) { first.push_back(std::move(part)); });
+    }
+
+    // The whole text from a first part on, each next part asked for from `asker`; the rejection
+    // of the first part that is refused.
+    Result<std::string> joined(Result<AnswerPart> part, std::string_view asker = OFFLINE) {
+        std::string text;
+        for (;;) {
+            if (!part) return fail(part.error());
+            EXPECT_LE(part->text.size(), ANSWER_PART_BYTES);
+            text += part->text;
+            ++parts;
+            if (!part->next) return text;
+            part = app_.answer_part(asker, part->next);
+        }
+    }
+
+    std::vector<Result<AnswerPart>> first;
+    int parts = 0;
+};
+
+TEST_F(AnswerInParts, TheCatalogIsReadOffTheUIThreadAndTwoCallsAtOnceEachGetAllOfIt) {
+    const Result<std::string> whole = app_.page_call(read_call);
+    ASSERT_TRUE(whole);
+    start(read_call);
+    start(read_call);
+    EXPECT_TRUE(first.empty()) << "answered before the read was done";
+    EXPECT_EQ(platform_.finish_off_thread(), 2u);
+    ASSERT_EQ(first.size(), 2u);
+    // Taken in turns: the second call's first part, then all of the first call's answer.
+    Result<AnswerPart> second = std::move(first[1]);
+    EXPECT_EQ(joined(std::move(first[0])), whole);
+    EXPECT_EQ(parts, 3);
+    EXPECT_EQ(joined(std::move(second)), whole);
+}
+
+TEST_F(AnswerInParts, AReadThatEndsAfterTheWindowMovedOnIsRefusedAsStale) {
+    start(read_call);
+    platform_.open_main("https://store.test/workspace");
+    platform_.finish_off_thread();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_FALSE(first[0]);
+    EXPECT_EQ(first[0].error(), "stale page: \"cached_products\" was called from a document that "
+                                "the main window no longer shows");
+}
+
+// The rest of an answer is for the calling page alone, once each part, while the window shows
+// it.
+TEST_F(AnswerInParts, APartIsRefusedToAnotherOriginTwiceOrOnceTheWindowMovedOn) {
+    start(read_call);
+    platform_.finish_off_thread();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(first[0]);
+    const std::uint64_t ticket = first[0]->next;
+    ASSERT_NE(ticket, 0u);
+    const auto refusal = [&](std::string_view asker, std::uint64_t t) {
+        auto part = app_.answer_part(asker, t);
+        return part ? std::string("<given>") : part.error();
+    };
+    const std::string stale = "stale page: an answer part was asked for from a document that "
+                              "the main window no longer shows";
+    EXPECT_EQ(refusal("https://store.test/workspace", ticket), stale);
+    EXPECT_EQ(refusal("velmora://app/index.html", ticket + 1000),
+              "no answer part " + std::to_string(ticket + 1000) + " is kept for this page");
+
+    auto second = app_.answer_part("velmora://app/index.html", ticket);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(refusal(OFFLINE, ticket),
+              "no answer part " + std::to_string(ticket) + " is kept for this page")
+        << "a part given twice";
+
+    // The window moves on and back: what was kept for the page is gone.
+    platform_.open_main("https://store.test/workspace");
+    EXPECT_EQ(refusal(OFFLINE, second->next), stale);
+    platform_.open_main(OFFLINE);
+    EXPECT_EQ(refusal(OFFLINE, second->next),
+              "no answer part " + std::to_string(second->next) + " is kept for this page");
 }
 
 TEST_F(AppStart, AMenuItemActsOnTheProgramsState) {

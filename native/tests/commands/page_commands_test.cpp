@@ -55,7 +55,7 @@ protected:
         if (!command) return std::nullopt;
         Arguments arguments(command->name, args);
         Context context{state_, platform_};
-        return command->run(arguments, context);
+        return run_now(*command, arguments, context);
     }
 
     // The JSON result of a call that must succeed.

@@ -6,6 +6,7 @@
 
 #include "app/platform.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -139,6 +140,21 @@ public:
         return answer(Op::notify);
     }
 
+    // Work handed off the UI thread waits until finish_off_thread() runs it, then its `done`,
+    // in the order handed over; so a test can change things in between.
+    void run_off_thread(std::move_only_function<Result<std::string>()> work,
+                        std::move_only_function<void(Result<std::string>)> done) override {
+        off_thread_.push_back({std::move(work), std::move(done)});
+    }
+    // How many pieces of work there were.
+    std::size_t finish_off_thread() {
+        auto jobs = std::move(off_thread_);
+        off_thread_.clear();
+        for (auto& [work, done] : jobs)
+            done(work());
+        return jobs.size();
+    }
+
     // Events of one kind, in order.
     EventLog events(Op op) const {
         EventLog out;
@@ -166,6 +182,11 @@ private:
     }
 
     std::optional<std::string> main_url_;
+    struct OffThread {
+        std::move_only_function<Result<std::string>()> work;
+        std::move_only_function<void(Result<std::string>)> done;
+    };
+    std::vector<OffThread> off_thread_;
 };
 
 } // namespace velmora::fake
