@@ -49,6 +49,12 @@ std::string quoted(std::string_view name) {
     return out;
 }
 
+// The refusal of a call whose document the window no longer shows.
+std::unexpected<std::string> stale(std::string_view command) {
+    return fail("stale page: " + quoted(command) +
+                " was called from a document that the main window no longer shows");
+}
+
 } // namespace
 
 void App::start() {
@@ -77,9 +83,7 @@ Result<const commands::Command*> App::checked_command(const PageCall& call) cons
     if (size > MAX_PAGE_CALL_BYTES)
         return fail("page call too large: " + std::to_string(size) + " bytes, at most " +
                     std::to_string(MAX_PAGE_CALL_BYTES));
-    if (!same_origin(call.document_url, platform_.current_url()))
-        return fail("stale page: " + quoted(call.command) +
-                    " was called from a document that the main window no longer shows");
+    if (!same_origin(call.document_url, platform_.current_url())) return stale(call.command);
     const commands::Command* command = commands::find_command(call.command);
     if (!command) return fail("unrecognised command: " + quoted(call.command));
     if (!policy::page_may_call(command->grant, config::MAIN_WINDOW, call.document_url))
@@ -120,9 +124,7 @@ Result<AnswerPart> App::first_part(Result<std::string> answer, const std::string
                                    std::string_view command) {
     answer_parts_.keep_only(origin_text(platform_.current_url()));
     if (!answer) return fail(std::move(answer).error());
-    if (origin != origin_text(platform_.current_url()))
-        return fail("stale page: " + quoted(command) +
-                    " was called from a document that the main window no longer shows");
+    if (origin != origin_text(platform_.current_url())) return stale(command);
     return answer_parts_.first(std::move(*answer), origin);
 }
 
