@@ -33,6 +33,18 @@ void on_off_thread_done(GObject*, GAsyncResult*, gpointer data) noexcept {
     job->done(std::move(*job->result));
 }
 
+const gchar* accessible_application_name(AtkObject*) noexcept {
+    return g_get_application_name();
+}
+
+// Assistive technologies list programs by their accessible root, which GTK 3 names after the
+// program name; that stays the identifier, the window's class (WM_CLASS) that the desktop entry
+// names. The root's class is given the name people see instead.
+void name_accessible_application() {
+    if (AtkObject* root = atk_get_root())
+        ATK_OBJECT_GET_CLASS(root)->get_name = accessible_application_name;
+}
+
 } // namespace
 
 Application::~Application() {
@@ -47,6 +59,7 @@ Status Application::run(App& app) {
     // The name people see, and the accessible name of the application.
     g_set_application_name(std::string(config::PRODUCT_NAME).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    name_accessible_application();
 
     const std::string identifier(config::IDENTIFIER);
     gtk_app_ = gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
