@@ -115,6 +115,14 @@ bool navigation_goes_on(WebKitWebView* view, WebKitNavigationAction* action, Hoo
     return carry_out(policy::navigation_start_decision(start), hooks.platform);
 }
 
+// A new top-level document: what the one before it reported no longer leads anywhere.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) noexcept {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    Hooks& hooks = *static_cast<Hooks*>(data);
+    hooks.report.reset();
+    hooks.entries.reset();
+}
+
 // Carried out once the signal has returned: the decision may load in this very web view.
 void carry_out_later(policy::Decision decision, Platform& platform) {
     struct Pending {
@@ -339,6 +347,7 @@ void connect_navigation_hooks(WebKitWebView* view, Platform& platform) {
                            [](gpointer data) noexcept { delete static_cast<Hooks*>(data); });
     add_report_script(webkit_web_view_get_user_content_manager(view), hooks);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), hooks);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), hooks);
     g_signal_connect(view, "create", G_CALLBACK(on_create), hooks);
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), hooks);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_error), hooks);

@@ -201,7 +201,7 @@ class SentElsewhere(ProgramTest):
     """What a store page or its frame of another site sends where: the window's own forms and
     redirects to other sites reach the default handler and never that site; frames go on."""
 
-    def check(self, page, frames, click, awaited, opened, reached):
+    def check(self, page, frames, click, awaited, opened, reached, stays=True):
         plain_http_sites(self.sb)
         for path, text in frames.items():
             self.sb.page("other.test", path, text)
@@ -219,9 +219,19 @@ class SentElsewhere(ProgramTest):
         self.assertEqual(self.sb.urls_opened(), opened)
         self.assertEqual([(r["method"], r["path"]) for r in self.sb.requests(host="other.test")
                           if r["path"] not in ("/__probe", "/__t.js")], reached)
-        if not awaited or awaited.get("top") != "true":
+        if stays and (not awaited or awaited.get("top") != "true"):
             self.assertEqual(self.sb.probes(ev="hide", path="/workspace"), [],
                              "the store page stays")
+
+    def test_a_frame_without_referer_posts_where_the_page_before_built_entries_for(self):
+        # Only the page that built them can have sent them; its next page's frame has not.
+        self.sb.page("store.test", "/cart", framed("https://other.test/poster"))
+        self.check(scripted("new FormData(document.getElementById('f')); location.href = '/cart';",
+                            '<form id="f" method="post" action="https://other.test/acs"></form>'),
+                   {"/poster": FRAME_POSTER.replace("<title>", '<meta name="referrer" '
+                                                    'content="no-referrer"><title>'),
+                    "/acs": frame()}, False, {"path": "/acs", "top": "false"}, [],
+                   [("GET", "/poster"), ("POST", "/acs")], stays=False)
 
 
 for _name, _args in SENT.items():
