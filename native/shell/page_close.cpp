@@ -11,6 +11,12 @@ struct Close {
     WebKitWebView* view;
     guint timer = 0;
     bool agreed = false;
+    bool asking = false; // a close waits for the page's answer or the user's
+    // The user answered the page's question about a close with "Stay". WebKit still sends
+    // "close" when the page's own answer does not follow within 50 ms of the question's (its
+    // try-close timer, restarted after the question), as happens on a busy machine: that close
+    // is not the page's agreement and is dropped, until the next close asks the page again.
+    bool kept = false;
 
     void stop_timer() {
         if (timer) g_source_remove(timer);
@@ -28,7 +34,9 @@ struct Close {
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
     auto* close = static_cast<Close*>(data);
     if (close->agreed) return FALSE;
-    if (close->timer) return TRUE; // the page is being asked already
+    if (close->asking) return TRUE; // the page, or the user, is being asked already
+    close->kept = false;
+    close->asking = true;
     close->timer = g_timeout_add(
         ANSWER_MS,
         [](gpointer data) noexcept -> gboolean {
@@ -43,7 +51,8 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
 }
 
 void on_view_close(WebKitWebView*, gpointer data) noexcept {
-    static_cast<Close*>(data)->go();
+    auto* close = static_cast<Close*>(data);
+    if (!close->kept) close->go();
 }
 
 // The page's question before it is left, for a close or a navigation: a dialog of the window's
@@ -62,6 +71,14 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
     gtk_window_set_title(GTK_WINDOW(question), "Leave this page?");
+    g_signal_connect(question, "response",
+                     G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) noexcept {
+                         auto* close = static_cast<Close*>(data);
+                         if (!close->asking) return; // a question before a navigation
+                         close->asking = false;
+                         close->kept = response != GTK_RESPONSE_ACCEPT;
+                     }),
+                     close);
     g_signal_connect(question, "response",
                      G_CALLBACK(+[](GtkDialog* question, gint response, gpointer dialog) noexcept {
                          auto* script = static_cast<WebKitScriptDialog*>(dialog);
