@@ -5,8 +5,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness.menu_support import (DEVELOPER, PILL_PAGE, close_menus, differing_pixels,
-                                  open_menu, picture)
+from harness.menu_support import (DEVELOPER, PILL_PAGE, choose, close_menus,
+                                  differing_pixels, open_menu, picture)
 from harness.program import KEEP_DIR, ProgramTest, wait_until
 
 
@@ -14,13 +14,13 @@ class Help(ProgramTest):
 
     def test_help_using_a_barcode_scanner_opens_the_scan_page(self):
         p, wid = self.started()
-        self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Return")   # Help, second item
+        choose(self.sb, wid, p.pid, ["Left"], ["Down", "Down"])   # Help, second item
         self.sb.wait_probe("the scan page", ev="load", path="/workspace/scan", top="true")
 
     def test_help_developer_entry_opens_the_portfolio_with_the_default_handler(self):
         p, wid = self.started()
         for _ in range(2):
-            self.sb.x.key(wid, "F10", "Left", "Down", "Down", "Down", "Return")   # Help, last
+            choose(self.sb, wid, p.pid, ["Left"], ["Down", "Down", "Down"])   # Help, last
         wait_until("two hand-offs", lambda: len(self.sb.urls_opened()) == 2)
         self.assertEqual(self.sb.urls_opened(), [DEVELOPER["portfolio"]] * 2)
         self.assertEqual(len(self.sb.probes(ev="load")), 1, "the window stays where it was")
@@ -66,7 +66,7 @@ class ScannerMode(ProgramTest):
     def scanner_menu_picture(self, p, wid, name):
         """A picture of the open Scanner menu, its one item lit, with the check mark or not."""
         menu = open_menu(self.sb, wid, p.pid, "Right", "Right", "Right", "Right",
-                         "Down")
+                         keys=["Down"])
         path = picture(self.sb, menu, self.sb.root / f"{name}.png")
         close_menus(self.sb, wid, p.pid)
         return path
@@ -134,7 +134,7 @@ class About(ProgramTest):
     def test_about_opens_a_box_that_leaves_the_window_usable(self):
         p, wid = self.started()
         documents = self.documents()
-        self.sb.x.key(wid, "F10", "Left", "Down", "Return")   # Help, About Velmora
+        choose(self.sb, wid, p.pid, ["Left"], ["Down"])   # Help, About Velmora
         box = wait_until("the About box", lambda: self.sb.x.find_window(
             "About Velmora", p.pid, viewable=True))
         time.sleep(0.5)

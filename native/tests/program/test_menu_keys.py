@@ -8,9 +8,9 @@ import re
 import unittest
 from urllib.parse import urlsplit
 
-from harness.menu_support import (DEVELOPER, PILL_PAGE, ROOT, catalog_rows, close_menus,
-                                  dark_pixels, differing_pixels, drawn_picture, message_dialog,
-                                  open_menu, page_text, picture, seed_data_file)
+from harness.menu_support import (DEVELOPER, PILL_PAGE, ROOT, catalog_rows, choose,
+                                  close_menus, dark_pixels, differing_pixels, drawn_picture,
+                                  message_dialog, open_menu, page_text, picture, seed_data_file)
 from harness.program import ProgramTest, wait_until
 
 SITE = os.environ.get("VELMORA_SITE", "https://store.test")
@@ -152,7 +152,7 @@ class AboutBox(ProgramTest):
             constant("native/core/menu/menu_model.h", "COPYRIGHT"),
         ]
         p, wid = self.started()
-        self.sb.x.key(wid, "F10", "Left", "Down", "Return")   # Help, About Velmora
+        choose(self.sb, wid, p.pid, ["Left"], ["Down"])   # Help, About Velmora
         box = wait_until("the About box", lambda: self.sb.x.find_window(
             "About Velmora", p.pid, viewable=True))
         self.assertIn(f"window id # {hex(wid)}",
@@ -179,7 +179,7 @@ class Quit(ProgramTest):
     def test_file_quit_ends_the_program_without_a_menu_action(self):
         p, wid = self.started()
         documents = self.documents()
-        self.sb.x.key(wid, "F10", "Up", "Return")   # File, its last item: Quit
+        choose(self.sb, wid, p.pid, [], ["Up"])   # File, its last item: Quit
         self.assertEqual(p.wait_exit(), 0)
         self.assertEqual(self.documents(), documents)
 

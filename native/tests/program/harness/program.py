@@ -252,6 +252,8 @@ class ProgramTest(unittest.TestCase):
     def _screenshot_on_failure(self):
         """Takes the picture of a failure while the program's window is still there, and notes
         how each program of the test stands before the cleanup stops it."""
+        if not self.sb.logs.is_dir():
+            return   # removed under the test; _keep_evidence says so
         if self._failed() and not (self.sb.logs / "screen.png").exists():
             try:
                 self.sb.screenshot(self.sb.logs / "screen.png")
@@ -267,6 +269,12 @@ class ProgramTest(unittest.TestCase):
         """On a failure: the tails of the program's and the services' logs in the test's own
         output, which CTest prints, and every log with a screenshot in KEEP_DIR."""
         if not self._failed():
+            return
+        if not self.sb.logs.is_dir():
+            print(f"\n==== the folder of {self.id()}, {self.sb.root}, was removed while the test "
+                  "ran, by something outside the test: its logs are lost, and a service that "
+                  "writes there (the store's request log, a recorder) fails with them",
+                  file=sys.stderr, flush=True)
             return
         self._screenshot_on_failure()
         logs = sorted((f for f in self.sb.logs.iterdir() if f.suffix != ".png"),
