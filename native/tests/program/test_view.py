@@ -159,7 +159,7 @@ class FindInPage(ProgramTest):
                         ("shift+Return", "m2")):
             self.sb.x.press(key)
             self.wait_selected(at)
-        self.assertEqual(self.find_bar(p)["count"], "3 matches", "stepping keeps the count")
+        self.wait_bar(p, count="3 matches")   # stepping keeps the count
 
         # A new text in the field counts again.
         for text, count in (("battery", "1 match"),
@@ -185,9 +185,9 @@ class FindInPage(ProgramTest):
                    lambda: len(self.sb.probes(ev="focus")) > focused)
         wait_until("the key typed after Escape in the page",
                    lambda: "q" in {k["key"] for k in self.sb.probes(ev="key")})
-        self.assertEqual(self.find_bar(p)["field"], "gasket", "the field never got the key")
+        self.wait_bar(p, field="gasket")   # the field never got the key
 
-        # F3 opens the bar again with its text, and goes on from the page's selection.
+        # F3 opens the bar again, with its text.
         self.sb.x.press("F3")
         self.wait_bar(p, field="gasket", showing=True)
 

@@ -10,6 +10,7 @@ import subprocess
 from .sandbox import PYTHON, TIMEOUT, ready_line, wait_until
 
 REGISTRY = "org.a11y.atspi.Registry"
+BUS_CONFIG = "/usr/share/defaults/at-spi2/accessibility.conf"   # at-spi2-core's
 
 # Prints the program's accessible tree as JSON: each object's role, name, states, text and
 # children. argv[1] is the program's process id. The page inside the web view is left out: it
@@ -37,23 +38,11 @@ sys.stdout.write(json.dumps(node(apps[0]) if apps else None))
 def start_bus(sb):
     """Starts an accessibility bus and its registry in the sandbox; returns the environment
     that points a program and the readers at it."""
-    conf = sb.root / "a11y-bus.conf"
-    # No service directories: the registry is started here, nothing is activated.
-    conf.write_text(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>accessibility</type>
-  <listen>unix:path={sb.root / "a11y-bus"}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
-    bus = sb.spawn(["dbus-daemon", f"--config-file={conf}", "--nofork", "--print-address=1"],
-                   stdout=subprocess.PIPE, log="a11y-bus")
+    # AT-SPI's own bus configuration, on a socket of the sandbox's. Its one activatable service
+    # is the registry, which runs before anything asks for it.
+    bus = sb.spawn(["dbus-daemon", f"--config-file={BUS_CONFIG}",
+                    f"--address=unix:path={sb.root / 'a11y-bus'}", "--nofork",
+                    "--print-address=1"], stdout=subprocess.PIPE, log="a11y-bus")
     address = ready_line(bus.stdout)
     if not address:
         raise RuntimeError("the accessibility bus did not come up")
@@ -71,10 +60,10 @@ def start_bus(sb):
 
 
 def tree(sb, env, pid):
-    """The accessible tree of the program with this process id, or None while it has not
-    registered."""
-    r = sb.run([PYTHON, "-c", _TREE, str(pid)], env=sb.env(**env), timeout=TIMEOUT)
-    return json.loads(r.stdout or "null")
+    """The accessible tree of the program with this process id, or None while it cannot be
+    read: the program has not registered yet, or an object went away during the walk."""
+    r = sb.run([PYTHON, "-c", _TREE, str(pid)], env=sb.env(**env), timeout=TIMEOUT, check=False)
+    return json.loads(r.stdout) if r.returncode == 0 and r.stdout else None
 
 
 def find(node, match):
