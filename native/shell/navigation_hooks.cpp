@@ -1,6 +1,7 @@
 #include "navigation_hooks.h"
 
 #include "config/asset_table.h"
+#include "handshake_check.h"
 #include "page_channel.h"
 #include "policy/load_failure.h"
 
@@ -32,6 +33,14 @@ struct Hooks {
     Platform& platform;
     std::optional<Report> report;
     std::optional<Report> entries;
+    GCancellable* check = nullptr; // the handshake that finds out why a load was given up
+
+    ~Hooks() { stop_check(); }
+    void stop_check() {
+        if (!check) return;
+        g_cancellable_cancel(check);
+        g_clear_object(&check);
+    }
 };
 
 const char* request_uri(WebKitNavigationAction* action) {
@@ -115,10 +124,12 @@ bool navigation_goes_on(WebKitWebView* view, WebKitNavigationAction* action, Hoo
     return carry_out(policy::navigation_start_decision(start), hooks.platform);
 }
 
-// A new top-level document: what the one before it reported no longer leads anywhere.
+// A new load makes whatever a handshake check would find out of date; a new top-level document,
+// what the one before it reported: it no longer leads anywhere.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) noexcept {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
     Hooks& hooks = *static_cast<Hooks*>(data);
+    if (event == WEBKIT_LOAD_STARTED) hooks.stop_check();
+    if (event != WEBKIT_LOAD_COMMITTED) return;
     hooks.report.reset();
     hooks.entries.reset();
 }
@@ -214,25 +225,42 @@ bool interrupted(const GError* error) {
            error->domain == WEBKIT_DOWNLOAD_ERROR;
 }
 
+// The web view opens a connection to a top-level address ahead of its request, and its request
+// takes over that connection while it is still being opened. When the early connection's own
+// check refuses the server's certificate, it gives itself up and the request fails as
+// G_IO_ERROR_CANCELLED, without the certificate error. Such a failure says nothing of its
+// reason, so a handshake of the program's own finds it out: a refused certificate gives the
+// certificate's error page, anything else the network's (whose page goes on once the store
+// answers).
+void find_out_why(const std::string& url, Hooks& hooks) {
+    hooks.stop_check();
+    hooks.check = g_cancellable_new();
+    check_handshake(url, hooks.check, [&hooks, url](const HandshakeOutcome& outcome) {
+        g_clear_object(&hooks.check);
+        policy::LoadFailure failure{url, policy::LoadFailure::Reason::network, 0, {}, {}};
+        if (outcome.kind == HandshakeOutcome::Kind::untrusted) {
+            failure.reason = policy::LoadFailure::Reason::certificate;
+            failure.valid_from = outcome.dates.valid_from;
+            failure.valid_until = outcome.dates.valid_until;
+        }
+        carry_out(policy::load_failure_decision(failure), hooks.platform);
+    });
+}
+
 // The top-level document's load failed before any answer: handed off when the window keeps
 // the address out, the error page for a store address; never the engine's own error page.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                         gpointer data) noexcept {
     if (!uri || !error || interrupted(error)) return TRUE;
-    carry_out(policy::load_failure_decision({uri, policy::LoadFailure::Reason::network, 0, {}, {}}),
-              static_cast<Hooks*>(data)->platform);
+    Hooks& hooks = *static_cast<Hooks*>(data);
+    policy::Decision decision =
+        policy::load_failure_decision({uri, policy::LoadFailure::Reason::network, 0, {}, {}});
+    if (decision.action == policy::Decision::Action::load &&
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        find_out_why(uri, hooks);
+    else
+        carry_out(decision, hooks.platform);
     return TRUE;
-}
-
-std::string iso_date(GTlsCertificate* certificate, const char* property) {
-    GDateTime* time = nullptr;
-    g_object_get(certificate, property, &time, nullptr);
-    if (!time) return {};
-    gchar* text = g_date_time_format_iso8601(time);
-    std::string out = text ? text : "";
-    g_free(text);
-    g_date_time_unref(time);
-    return out;
 }
 
 // No way past a certificate error: the store's gives the error page, with the certificate's
@@ -240,10 +268,9 @@ std::string iso_date(GTlsCertificate* certificate, const char* property) {
 gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
                       GTlsCertificateFlags, gpointer data) noexcept {
     if (!uri) return TRUE;
-    const std::string from = certificate ? iso_date(certificate, "not-valid-before") : "",
-                      until = certificate ? iso_date(certificate, "not-valid-after") : "";
-    carry_out(policy::load_failure_decision(
-                  {uri, policy::LoadFailure::Reason::certificate, 0, from, until}),
+    const CertificateDates dates = certificate_dates(certificate);
+    carry_out(policy::load_failure_decision({uri, policy::LoadFailure::Reason::certificate, 0,
+                                             dates.valid_from, dates.valid_until}),
               static_cast<Hooks*>(data)->platform);
     return TRUE;
 }
