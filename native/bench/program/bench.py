@@ -4,7 +4,10 @@ interleaved rounds, inside the program tests' sandbox (virtual display, private 
 store on loopback). Prints medians with their spread and the ratios to the floor. A benchmark:
 it measures and prints, it asserts nothing. The method is in docs/performance.md.
 
-  bench.py --velmora BIN --floor BIN --dist DIR [--rounds N]
+  bench.py --velmora BIN --floor BIN --dist DIR [--rounds N] [--before BIN]
+
+--before adds a Velmora built from an earlier tree as a fourth program of every round, so that a
+change is measured before and after in the same run.
 """
 
 import argparse
@@ -98,6 +101,7 @@ def pss_kib(pid):
 class Bench:
     def __init__(self, args):
         self.args = args
+        self.kinds = KINDS + (("before",) if args.before else ())
         self.figures = {}   # (figure, kind) -> [values]
         self.notes = []
 
@@ -132,7 +136,7 @@ class Bench:
             argv = [self.args.floor, self.args.dist, str(data), first_url, OFFLINE_URL]
             title = "Velmora floor"
         else:
-            argv = [self.args.velmora]
+            argv = [self.args.before if kind == "before" else self.args.velmora]
             title = "Velmora"
         started = time.time()
         proc = self.sb.spawn(argv, env=env, group=True, log=f"{kind}")
@@ -324,7 +328,8 @@ class Bench:
             try:
                 for rnd in range(self.args.rounds):
                     # Interleaved: each round starts with the next kind.
-                    order = KINDS[rnd % len(KINDS):] + KINDS[:rnd % len(KINDS)]
+                    kinds = self.kinds
+                    order = kinds[rnd % len(kinds):] + kinds[:rnd % len(kinds)]
                     for kind in order:
                         self.online_run(kind, rnd)
                     for kind in order:
@@ -359,17 +364,22 @@ class Bench:
                 figures.append(figure)
         print(f"\nProgram benchmark: {self.args.rounds} interleaved rounds; median [min-max] "
               "in ms unless named; ratio = median / the floor's median", file=file)
-        print(f"{'figure':52} {'floor':>30} {'Velmora':>30} {'scanner mode on':>30} ratio", file=file)
+        shown = [k for k in self.kinds if k != "floor"]
+        names = {"velmora": "Velmora", "velmora-scanner": "scanner mode on", "before": "before"}
+        print(f"{'figure':52} {'floor':>30}" + "".join(f" {names[k]:>30}" for k in shown) +
+              " ratio" + (" (after / before)" if "before" in shown else ""), file=file)
         for figure in figures:
             keyed = "key to filtered" in figure
             floor, floor_mid = cell(self.figures.get((figure, "floor"), []), keyed)
             line = f"{figure:52} {floor:>30}"
-            ratios = []
-            for kind in ("velmora", "velmora-scanner"):
-                text, mid = cell(self.figures.get((figure, kind), []), keyed)
+            ratios, mids = [], {}
+            for kind in shown:
+                text, mids[kind] = cell(self.figures.get((figure, kind), []), keyed)
                 line += f" {text:>30}"
-                if mid is not None and floor_mid:
-                    ratios.append(f"{mid / floor_mid:.2f}x")
+                if mids[kind] is not None and floor_mid:
+                    ratios.append(f"{mids[kind] / floor_mid:.2f}x")
+            if mids.get("before") and mids.get("velmora") is not None:
+                ratios.append(f"({mids['velmora'] / mids['before']:.2f}x)")
             print(line + " " + " / ".join(ratios), file=file)
         for note in self.notes:
             print("note:", note, file=file)
@@ -381,6 +391,7 @@ def main():
     ap.add_argument("--floor", required=True)
     ap.add_argument("--dist", required=True)
     ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("--before", help="a Velmora built from an earlier tree, run in every round too")
     args = ap.parse_args()
     if os.geteuid() != 0:
         sys.exit("bench.py: the sandbox's private network namespace needs root")
