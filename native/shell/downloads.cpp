@@ -169,7 +169,8 @@ struct Downloads::Row {
         auto* row = static_cast<Row*>(data);
         const std::filesystem::path folder = download_folder();
         g_mkdir_with_parents(folder.c_str(), 0755);
-        auto path = unused_path_in(folder, safe_file_name(suggested ? suggested : ""));
+        auto path = unused_path_in(
+            folder, safe_file_name(row->owner->suggested_name(row->download, suggested)));
         if (!path) {
             row->drop();
         } else if (row->decision == download::Decision::ask) {
@@ -294,6 +295,20 @@ bool Downloads::user_gesture_for(const std::string& url) {
     auto found = std::find_if(navigations_.rbegin(), navigations_.rend(),
                               [&](const auto& n) { return n.first == url; });
     return found != navigations_.rend() && found->second;
+}
+
+std::string Downloads::suggested_name(WebKitDownload* download, const char* suggested) const {
+    const char* url = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    const char* shown_url = nullptr;
+    const char* shown_suggested = nullptr;
+    if (WebKitWebResource* shown = webkit_web_view_get_main_resource(view_)) {
+        shown_url = webkit_web_resource_get_uri(shown);
+        if (WebKitURIResponse* response = webkit_web_resource_get_response(shown))
+            shown_suggested = webkit_uri_response_get_suggested_filename(response);
+    }
+    auto text = [](const char* s) { return std::string_view(s ? s : ""); };
+    return download::suggested_name(text(url), text(suggested), text(shown_url),
+                                    text(shown_suggested));
 }
 
 GtkWindow* Downloads::window() const {

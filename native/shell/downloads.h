@@ -42,6 +42,9 @@ private:
                                      WebKitPolicyDecisionType, gpointer self) noexcept;
     void started(WebKitDownload* download);
     bool user_gesture_for(const std::string& url);
+    // The name the engine suggests for the download, or for the PDF viewer's Save the name of
+    // the PDF the window shows.
+    std::string suggested_name(WebKitDownload* download, const char* suggested) const;
     GtkWindow* window() const;
     void show_row(Row* row);
     void remove_row(Row* row);

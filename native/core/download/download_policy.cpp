@@ -1,6 +1,7 @@
 #include "download/download_policy.h"
 
 #include "config/urls.h"
+#include "url/encoding.h"
 #include "url/url.h"
 
 namespace velmora::download {
@@ -47,6 +48,19 @@ Decision decide(const Request& request) {
     if (!parsed) return Decision::refuse;
     return request.started == Started::by_page ? from_page(*parsed, request)
                                                : from_menu(*parsed, request.started);
+}
+
+std::string suggested_name(std::string_view url, std::string_view suggested,
+                           std::string_view shown_url, std::string_view shown_suggested) {
+    if (!url.starts_with(PDF_VIEWER_BLOB)) return std::string(suggested);
+    if (!shown_suggested.empty()) return std::string(shown_suggested);
+    auto shown = url::parse(shown_url);
+    if (shown && !shown->has_opaque_path()) {
+        const auto& segments = std::get<std::vector<std::string>>(shown->path);
+        if (!segments.empty() && !segments.back().empty())
+            return url::percent_decode(segments.back());
+    }
+    return std::string(suggested);
 }
 
 } // namespace velmora::download

@@ -4,6 +4,7 @@
 // the user's browser as its navigation would; a frame of another site, or a data: address with
 // no user action behind it, writes nothing. The caller acts on the decision.
 
+#include <string>
 #include <string_view>
 
 namespace velmora::download {
@@ -37,5 +38,12 @@ struct Request {
 };
 
 Decision decide(const Request& request);
+
+// The name a download is saved under, before it is made safe: the one the engine suggests
+// (`suggested`), except for the PDF viewer's Save, whose blob is called "document.pdf" whatever
+// the PDF: that one takes the name of the document the window shows, the one its answer gave
+// (`shown_suggested`) or else the last segment of its address (`shown_url`).
+std::string suggested_name(std::string_view url, std::string_view suggested,
+                           std::string_view shown_url, std::string_view shown_suggested);
 
 } // namespace velmora::download

@@ -85,5 +85,40 @@ INSTANTIATE_TEST_SUITE_P(
              "", ASK}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NameCase {
+    const char* name;
+    std::string url, suggested, shown_url, shown_suggested, expected;
+};
+
+class SuggestedName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SuggestedName, Names) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(suggested_name(c.url, c.suggested, c.shown_url, c.shown_suggested), c.expected);
+}
+
+const std::string VIEWER_BLOB = "blob:webkit-pdfjs-viewer://pdfjs/9a8b7c6d";
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, SuggestedName,
+    testing::Values(
+        // Every download but the PDF viewer's keeps the engine's name, whatever is shown.
+        NameCase{"Attachment", SITE + "/files/a", "invoice-1042.pdf", SITE + "/account/orders", "",
+                 "invoice-1042.pdf"},
+        NameCase{"StoreBlob", "blob:" + SITE + "/0b5e", "order.csv", SITE + "/files/x.pdf", "x.pdf",
+                 "order.csv"},
+        // The viewer's Save: the shown PDF's own name, from its answer or else its address.
+        NameCase{"ViewerNamedByTheAnswer", VIEWER_BLOB, "document.pdf",
+                 SITE + "/files/invoice-1042.pdf?inline", "Invoice 1042.pdf", "Invoice 1042.pdf"},
+        NameCase{"ViewerNamedByTheAddress", VIEWER_BLOB, "document.pdf",
+                 SITE + "/docs/price%20list.pdf?v=2#page=3", "", "price list.pdf"},
+        // An address whose last segment is empty or opaque names nothing.
+        NameCase{"ViewerOfAFolderAddress", VIEWER_BLOB, "document.pdf", SITE + "/docs/", "",
+                 "document.pdf"},
+        NameCase{"ViewerOfAnOpaqueAddress", VIEWER_BLOB, "document.pdf", "data:application/pdf,x",
+                 "", "document.pdf"},
+        NameCase{"ViewerWithNothingShown", VIEWER_BLOB, "document.pdf", "", "", "document.pdf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace velmora::download

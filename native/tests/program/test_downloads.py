@@ -3,11 +3,14 @@ file, shown in the window, exports through data: and blob: links, names from the
 safe, another site's files handed to the browser, and nothing from a frame of another site."""
 
 import unittest
+from pathlib import Path
 
+from harness import accessible
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import (EXPORT_PAGE, FOREIGN_FRAME, FOREIGN_FRAME_PAGE, CSV,
-                                 OTHER_SITE_LINK_PAGE, download_dir, files_in, invoice_page)
-from harness.store import PDF
+                                 IMAGE_PAGE, OTHER_SITE_LINK_PAGE, PDF_PAGE_PATH, download_dir,
+                                 files_in, invoice_page, page)
+from harness.store import PDF, PNG
 
 
 class Downloads(ProgramTest):
@@ -78,6 +81,48 @@ class Downloads(ProgramTest):
         self.assertEqual((self.downloads / "invoice-1042.pdf").read_text(), "the user's own file")
         wait_until("the saved link complete",
                    lambda: (self.downloads / "invoice-1042 (1).pdf").read_bytes() == PDF)
+
+    def test_the_pdf_viewers_own_save_keeps_the_shown_pdf(self):
+        accessible.start_accessibility(self.sb)
+        p, wid = self.start_on("/workspace", page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>'))
+        self.click_reported(wid, "t")
+        save = accessible.wait_showing(self.sb, p.pid, "the PDF viewer's Save button", web=True,
+                                       role="push button", name="Save")
+        accessible.click(self.sb, wid, save)
+        # Named after the PDF shown, not the viewer's own "document.pdf".
+        self.wait_files(["invoice-1042.pdf"])
+        wait_until("the saved PDF complete",
+                   lambda: (self.downloads / "invoice-1042.pdf").read_bytes() == PDF)
+        self.assertEqual(len(self.sb.requests(path="/files/invoice-1042.pdf")), 1,
+                         "the viewer saves what it shows, without asking the store again")
+
+    def test_save_image_as_asks_where_with_the_safe_name_and_saves_there(self):
+        accessible.start_accessibility(self.sb)
+        p, wid = self.start_on("/workspace", IMAGE_PAGE)
+        target = self.sb.wait_probe("the picture's place", ev="target", id="t")
+        offset = self.sb.x.size(wid)[1] - int(target["height"])
+        self.sb.x.activate(wid)
+        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
+                     str(int(target["y"]) + offset), "click", "3"])
+        accessible.click(self.sb, wid, accessible.wait_showing(
+            self.sb, p.pid, "the picture's menu", role="menu item", name="Save Image As\u2026"))
+        chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
+            "Save File", p.pid, viewable=True), timeout=30)
+        # The chooser's name field is the one text field that shows.
+        field = accessible.wait_showing(self.sb, p.pid, "the chooser's name field", role="text")
+        self.assertEqual(field["text"], "part-photo.png", "the safe name is proposed")
+        self.assertIn("Downloads", [a["name"] for a in accessible.showing(
+            self.sb, p.pid, role="toggle button")], "in the download folder")
+        elsewhere = Path(self.sb.env()["HOME"]) / "Pictures"
+        elsewhere.mkdir()
+        self.sb.x.key(chooser, "ctrl+a")
+        self.sb.run(["xdotool", "type", "--delay", "40", str(elsewhere / "front panel.png")])
+        self.sb.x.key(chooser, "Return")
+        wait_until("the picture saved where the chooser said",
+                   lambda: files_in(elsewhere) == ["front panel.png"]
+                   and (elsewhere / "front panel.png").read_bytes() == PNG)
+        self.settle()
+        self.assertEqual(files_in(self.downloads), [])
 
     def test_a_server_name_with_folders_is_saved_inside_the_download_folder(self):
         home = self.downloads = download_dir(self.sb)

@@ -3,8 +3,9 @@ the back history; the history and loading keys and mouse buttons work in the web
 
 import unittest
 
+from harness.menu_support import picture
 from harness.program import ProgramTest, wait_until
-from harness.store_pages import NEW_WINDOW_LINK_PAGE
+from harness.store_pages import NEW_WINDOW_LINK_PAGE, page
 
 
 class History(ProgramTest):
@@ -91,6 +92,32 @@ class History(ProgramTest):
         self.settle(28)
         self.assertEqual(self.sb.probes(ev="load", path="/__slow"), [])
         self.assertEqual(self.sb.probes(ev="hide"), [], "the page the user was on stays")
+
+    def line_pixels(self, wid, top):
+        """How many pixels of the two rows under the menu (the page's white top margin, where
+        the load line lies) are not white."""
+        shot = picture(self.sb, wid, self.sb.root / "line.png")
+        width = self.sb.x.size(wid)[0]
+        r = self.sb.run(["convert", str(shot), "-crop", f"{width}x2+0+{top}", "+repage",
+                         "-fx", "r*g*b == 1 ? 0 : 1", "-format", "%[fx:round(mean*w*h)]",
+                         "info:"])
+        return int(float(r.stdout))
+
+    def test_the_load_line_shows_while_a_page_loads_and_goes_when_it_is_loaded(self):
+        self.sb.page("store.test", "/workspace",
+                     page('<a id="t" href="/__slow?until=answer">Orders</a>', "orders"))
+        p = self.program()
+        wid = p.window()
+        self.wait_loads("/workspace", 1)
+        target = self.sb.wait_probe("the link's place", ev="target", id="t")
+        top = self.sb.x.size(wid)[1] - int(target["height"])
+        wait_until("the loaded page without the line", lambda: self.line_pixels(wid, top) == 0)
+        self.click_reported(wid, "t")
+        wait_until("the slow page to be asked for", lambda: self.sb.requests(path="/__slow"))
+        wait_until("the load line to show", lambda: self.line_pixels(wid, top))
+        (self.sb.root / "state" / "answer").touch()
+        self.wait_loads("/__slow", 1)
+        wait_until("the line to go", lambda: self.line_pixels(wid, top) == 0)
 
 
 if __name__ == "__main__":

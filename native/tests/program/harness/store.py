@@ -6,7 +6,10 @@ request (method, host, path, query, headers, body) as a JSON line in its log. It
 - the desktop API under /api/desktop/: products, device registration, notices, with answers a
   test can set in STATE/products.json and STATE/notices.json;
 - files under /files/, as attachments (named by the path or by the query's `name`) or inline
-  PDFs (see file_answer); /__slow, which answers only after `seconds` (20 unless told);
+  PDFs (see file_answer); /__slow, which answers only after `seconds` (20 unless told) or once
+  the test lets it (`until`);
+- /__stream, an attachment that arrives slowly (see stream); /__image, a small PNG picture
+  named `name` in its Content-Disposition (inline);
 - /robots.txt; /__probe, which pages fetch to report what they see (the query is the report);
   /__t.js, the helpers that pages written for a test use to report;
 - /__status?code=N (that status, no body), /__redirect?to=URL (a 302 there, or
@@ -22,9 +25,11 @@ import argparse
 import html
 import json
 import ssl
+import struct
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import parse_qsl, urlsplit
@@ -111,6 +116,8 @@ class Handler(BaseHTTPRequestHandler):
             "time": time.time(), "method": self.command, "host": host, "path": url.path,
             "query": url.query, "params": query, "body": body,
             "headers": {k.lower(): v for k, v in self.headers.items()}})
+        if url.path == "/__stream":
+            return self.stream(query)
         status, ctype, data, *extra = self.route(host, url.path, query)
         self.send_response(status)
         for name, value in (extra[0] if extra else {}).items():
@@ -121,6 +128,30 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
+
+    def stream(self, query):
+        """An attachment named `name` of a declared 10 MB that arrives a little at a time, until
+        the client goes away; or, with `cut`, until the file of that name appears in the state
+        folder, when the connection is cut off mid-body."""
+        size = 10_000_000
+        name = query.get("name", "stream.bin")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.send_header("Content-Disposition", f'attachment; filename="{name}"')
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        cut = self.server.state / query["cut"] if "cut" in query else None
+        try:
+            for _ in range(size // STREAM_CHUNK):
+                if cut and cut.exists():
+                    break
+                self.wfile.write(b"x" * STREAM_CHUNK)
+                self.wfile.flush()
+                time.sleep(0.2)
+        except OSError:
+            pass   # the client cancelled
+        self.close_connection = True
 
     def route(self, host, path, query):
         state = self.server.state
@@ -141,9 +172,19 @@ class Handler(BaseHTTPRequestHandler):
             return 401, TYPES[".html"], AUTH_REFUSED, {"WWW-Authenticate": 'Basic realm="test"'}
         if path.startswith("/files/"):
             return file_answer(path, query)
+        if path == "/__image":
+            name = query.get("name", "picture.png").replace('"', '\\"')
+            return 200, TYPES[".png"], PNG, {"Content-Disposition": f'inline; filename="{name}"'}
         if path == "/__slow":
-            # Answers only after this many seconds (a store under load).
-            time.sleep(float(query.get("seconds", "20")))
+            # Answers only after this many seconds (a store under load), or with `until`, once
+            # the file of that name appears in the state folder (two minutes at most).
+            if "until" in query:
+                for _ in range(1200):
+                    if (state / query["until"]).exists():
+                        break
+                    time.sleep(0.1)
+            else:
+                time.sleep(float(query.get("seconds", "20")))
         page = self.server.pages / host / path.lstrip("/")
         for candidate in (page, page.with_name(page.name + ".html"), page / "index.html"):
             if candidate.is_file() and self.server.pages in candidate.resolve().parents:
@@ -179,6 +220,23 @@ PDF = b"""%PDF-1.4
 trailer<</Root 1 0 R>>
 %%EOF
 """
+
+
+STREAM_CHUNK = 16384
+
+
+def png(width, height, rgb):
+    """A PNG picture of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + \
+            struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)   # 8-bit RGB
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) \
+        + chunk(b"IEND", b"")
+
+
+PNG = png(240, 160, (40, 110, 200))
 
 
 def file_answer(path, query):

@@ -4,7 +4,10 @@ a long form that asks before it is left, links that ask for a new window, anothe
 and a frame of another site that tries to download on its own. Each page reports its load and
 the place of its element "t" (or of the ids it names) for ProgramTest.click_reported."""
 
+import subprocess
 from pathlib import Path
+
+from .sandbox import HERE, PYTHON, read_jsonl, ready_line
 
 _HEAD = """<!doctype html><meta charset="utf-8"><title>{title}</title>
 <script src="/__t.js"></script>
@@ -63,6 +66,19 @@ NEW_WINDOW_LINK_PAGE = page(
 OTHER_SITE_LINK_PAGE = page(
     '<a id="t" href="https://other.test/files/brochure.pdf">Brochure</a>', "other site")
 
+# Two downloads that arrive slowly: one the store cuts off once the test creates the state file
+# "cut", one that runs until it is cancelled.
+STREAM_PAGE = page("""<a id="cut" href="/__stream?name=price-list.csv&amp;cut=cut">Price list</a>
+<a id="slow" href="/__stream?name=catalog.zip">Whole catalog</a>""", "streams",
+                   targets=("cut", "slow"))
+
+# A picture of a part, which the store names with folders and a leading dot.
+IMAGE_PAGE = page('<img id="t" src="/__image?name=../../.part-photo.png" width="240" '
+                  'height="160" alt="part">', "picture")
+
+# An inline PDF, shown by the engine's own viewer.
+PDF_PAGE_PATH = "/files/invoice-1042.pdf?inline"
+
 # A store page with a frame of another site that tries, without any user action, to download
 # through a link with `download`, a data: link and its own address.
 FOREIGN_FRAME_PAGE = page('<iframe src="https://other.test/ad" width="600" height="200"></iframe>',
@@ -84,6 +100,30 @@ def download_dir(sb):
     (Path(sb.env()["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text(
         'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
     return home / "Downloads"
+
+
+def hand_files_to_recorder(sb, types=("application/pdf", "inode/directory")):
+    """Makes the URL recorder (sb.urls_opened) the default application for files of these
+    types too, as a user's PDF reader and file manager are."""
+    apps = Path(sb.env()["XDG_DATA_HOME"]) / "applications"
+    recorder = (apps / "velmora-test-opener.desktop").read_text()
+    exec_line = next(line for line in recorder.splitlines() if line.startswith("Exec="))
+    (apps / "velmora-test-files.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Test file opener\nNoDisplay=true\n"
+        f"{exec_line}\nMimeType={''.join(t + ';' for t in types)}\n")
+    with open(Path(sb.env()["XDG_CONFIG_HOME"]) / "mimeapps.list", "a", encoding="utf-8") as f:
+        f.write("".join(f"{t}=velmora-test-files.desktop\n" for t in types))
+
+
+def start_file_manager(sb):
+    """Starts a file manager on the session bus (harness/file_manager_recorder.py); returns a
+    function that gives the items it was asked to show, one list per call."""
+    log = sb.logs / "file-manager.jsonl"
+    proc = sb.spawn([PYTHON, str(HERE / "file_manager_recorder.py"), str(log)],
+                    stdout=subprocess.PIPE, log="file-manager")
+    if ready_line(proc.stdout) != "ready":
+        raise RuntimeError("the file manager recorder did not start")
+    return lambda: [call["uris"] for call in read_jsonl(log) if call["method"] == "ShowItems"]
 
 
 def files_in(folder):

@@ -1,0 +1,102 @@
+"""The download bar under the menu, read as assistive technologies read it: a download the store
+cuts off or the user cancels leaves no partial file and says how it ended; a finished one's
+"Open" and "Show in folder" hand the file and its folder to the desktop's applications (or
+the file to the file manager, where there is one)."""
+
+import unittest
+
+from harness import accessible
+from harness.program import ProgramTest, wait_until
+from harness.store import PDF
+from harness.store_pages import (STREAM_PAGE, download_dir, files_in, hand_files_to_recorder,
+                                 invoice_page, start_file_manager)
+
+
+class DownloadBar(ProgramTest):
+
+    def setUp(self):
+        super().setUp()
+        accessible.start_accessibility(self.sb)
+        self.downloads = download_dir(self.sb)
+
+    def start_on(self, html):
+        self.sb.page("store.test", "/workspace", html)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the store page", ev="load", path="/workspace")
+        return p, wid
+
+    def labels(self, p):
+        return [a.get("text") for a in accessible.showing(self.sb, p.pid, role="label")]
+
+    def buttons(self, p):
+        return [a["name"] for a in accessible.showing(self.sb, p.pid, role="push button")]
+
+    def start_stream(self, wid, element_id, name):
+        """Clicks the link of a slow download and waits until its file (or the engine's
+        temporary one beside it) is being written."""
+        self.click_reported(wid, element_id)
+        return wait_until(f"{name} being written", lambda: [
+            f.name for f in self.downloads.glob(name + "*") if f.stat().st_size > 0])
+
+    def test_a_download_cut_off_or_cancelled_leaves_no_partial_file(self):
+        cases = [
+            # link, its file, how it is ended, what the bar says then
+            ("cut", "price-list.csv", "the store cuts the connection",
+             "Connection terminated unexpectedly"),
+            ("slow", "catalog.zip", "the user cancels it", "Cancelled"),
+        ]
+        p, wid = self.start_on(STREAM_PAGE)
+        for link, name, ending, said in cases:
+            with self.subTest(ending):
+                self.start_stream(wid, link, name)
+                row = accessible.wait_showing(self.sb, p.pid, f"{name} in the bar",
+                                              role="label", text=name)
+                if link == "cut":
+                    (self.sb.root / "state" / "cut").touch()
+                else:
+                    cancel = accessible.wait_showing(self.sb, p.pid, "the Cancel button",
+                                                     role="push button", name="Cancel")
+                    self.assertLess(abs(cancel["box"][1] - row["box"][1]), row["box"][3],
+                                    "Cancel is on the download's line")
+                    accessible.click(self.sb, wid, cancel)
+                wait_until(f"the bar to say {said!r}", lambda: said in self.labels(p))
+                wait_until("no file left in the download folder",
+                           lambda: files_in(self.downloads) == [])
+                self.assertNotIn("Cancel", self.buttons(p), "nothing runs any more")
+                self.assertNotIn("Open", self.buttons(p), "nothing to open")
+        self.settle()
+        self.assertEqual(files_in(self.downloads), [])
+        self.assertEqual(self.sb.urls_opened(), [])
+
+    def test_open_and_show_in_folder_hand_the_file_and_its_folder_over(self):
+        hand_files_to_recorder(self.sb)
+        p, wid = self.start_on(invoice_page())
+        self.click_reported(wid, "t")
+        saved = self.downloads / "invoice-1042.pdf"
+        wait_until("the invoice saved", lambda: saved.is_file() and saved.read_bytes() == PDF)
+
+        def press(button):
+            accessible.click(self.sb, wid, accessible.wait_showing(
+                self.sb, p.pid, f"the {button} button", role="push button", name=button))
+
+        # The desktop's applications get local files as paths.
+        for button, handed in [("Open", str(saved)), ("Show in folder", str(self.downloads))]:
+            with self.subTest(button, file_manager=False):
+                before = self.sb.urls_opened()
+                press(button)
+                opened = wait_until(f"{button} to reach the desktop's application",
+                                    lambda: self.sb.urls_opened()[len(before):])
+                self.assertEqual(opened, [handed])
+        with self.subTest("Show in folder", file_manager=True):
+            # A file manager on the bus shows the file itself, selected.
+            shown = start_file_manager(self.sb)
+            before = self.sb.urls_opened()
+            press("Show in folder")
+            self.assertEqual(wait_until("the file manager asked", shown), [[saved.as_uri()]])
+            self.settle()
+            self.assertEqual(self.sb.urls_opened(), before, "and nothing else opens")
+        self.assertEqual(files_in(self.downloads), ["invoice-1042.pdf"])
+
+if __name__ == "__main__":
+    unittest.main()
