@@ -32,34 +32,36 @@ class DownloadBar(ProgramTest):
     def buttons(self, p):
         return [a["name"] for a in accessible.showing(self.sb, p.pid, role="push button")]
 
-    def start_stream(self, wid, element_id, name):
-        """Clicks the link of a slow download and waits until its file (or the engine's
-        temporary one beside it) is being written."""
-        self.click_reported(wid, element_id)
+    def start_stream(self, p, wid, link, name):
+        """Clicks the link of a slow download where it is now (the bar above the page moves
+        it) and waits until its file (or the engine's temporary one beside it) is being
+        written."""
+        accessible.click(self.sb, wid, accessible.wait_showing(
+            self.sb, p.pid, f"the link {link!r}", web=True, role="link", name=link))
         return wait_until(f"{name} being written", lambda: [
             f.name for f in self.downloads.glob(name + "*") if f.stat().st_size > 0])
 
     def test_a_download_cut_off_or_cancelled_leaves_no_partial_file(self):
         cases = [
-            # link, its file, how it is ended, what the bar says then
-            ("cut", "price-list.csv", "the store cuts the connection",
-             "Connection terminated unexpectedly"),
-            ("slow", "catalog.zip", "the user cancels it", "Cancelled"),
+            # the link, its file, whether the user cancels it (else the store cuts it off),
+            # what the bar says then
+            ("Price list", "price-list.csv", False, "Connection terminated unexpectedly"),
+            ("Whole catalog", "catalog.zip", True, "Cancelled"),
         ]
         p, wid = self.start_on(STREAM_PAGE)
-        for link, name, ending, said in cases:
-            with self.subTest(ending):
-                self.start_stream(wid, link, name)
+        for link, name, cancelled, said in cases:
+            with self.subTest(link):
+                self.start_stream(p, wid, link, name)
                 row = accessible.wait_showing(self.sb, p.pid, f"{name} in the bar",
                                               role="label", text=name)
-                if link == "cut":
-                    (self.sb.root / "state" / "cut").touch()
-                else:
+                if cancelled:
                     cancel = accessible.wait_showing(self.sb, p.pid, "the Cancel button",
                                                      role="push button", name="Cancel")
                     self.assertLess(abs(cancel["box"][1] - row["box"][1]), row["box"][3],
                                     "Cancel is on the download's line")
                     accessible.click(self.sb, wid, cancel)
+                else:
+                    (self.sb.root / "state" / "cut").touch()
                 wait_until(f"the bar to say {said!r}", lambda: said in self.labels(p))
                 wait_until("no file left in the download folder",
                            lambda: files_in(self.downloads) == [])

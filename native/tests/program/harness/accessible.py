@@ -20,24 +20,24 @@ def walk(node, depth):
     try:
         role = node.get_role_name()
         states = node.get_state_set()
+        interfaces = node.get_interfaces()
+        entry = {"role": role, "name": node.get_name() or "",
+                 "showing": states.contains(Atspi.StateType.SHOWING)}
+        if "Text" in interfaces:
+            entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+        if "Component" in interfaces:
+            box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+            entry["box"] = [box.x, box.y, box.width, box.height]
     except Exception:
         return   # gone while it was read
-    entry = {"role": role, "name": node.get_name() or "",
-             "showing": states.contains(Atspi.StateType.SHOWING)}
-    try:
-        entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-    except Exception:
-        pass
-    try:
-        box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
-        entry["box"] = [box.x, box.y, box.width, box.height]
-    except Exception:
-        pass
     found.append(entry)
     if depth > 60 or (role == "document web" and not web):
         return
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
+    try:
+        children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    except Exception:
+        return
+    for child in children:
         if child is not None:
             walk(child, depth + 1)
 

@@ -70,7 +70,7 @@ OTHER_SITE_LINK_PAGE = page(
 # "cut", one that runs until it is cancelled.
 STREAM_PAGE = page("""<a id="cut" href="/__stream?name=price-list.csv&amp;cut=cut">Price list</a>
 <a id="slow" href="/__stream?name=catalog.zip">Whole catalog</a>""", "streams",
-                   targets=("cut", "slow"))
+                   targets=())
 
 # A picture of a part, which the store names with folders and a leading dot.
 IMAGE_PAGE = page('<img id="t" src="/__image?name=../../.part-photo.png" width="240" '
