@@ -30,6 +30,14 @@ class Downloads(ProgramTest):
         height = int((resized[-1] if resized else target)["height"])
         self.sb.x.click(wid, int(target["x"]), int(target["y"]) + self.sb.x.size(wid)[1] - height)
 
+    def right_click(self, wid, element_id="t"):
+        """Opens the context menu of the element (on a page without the download bar)."""
+        target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
+        offset = self.sb.x.size(wid)[1] - int(target["height"])
+        self.sb.x.activate(wid)
+        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
+                     str(int(target["y"]) + offset), "click", "3"])
+
     def wait_files(self, names):
         return wait_until(f"{names} in the download folder",
                           lambda: files_in(self.downloads) == sorted(names), timeout=30)
@@ -65,11 +73,7 @@ class Downloads(ProgramTest):
         p, wid = self.start_on("/workspace", invoice_page())
         self.downloads.mkdir()
         (self.downloads / "invoice-1042.pdf").write_text("the user's own file")
-        target = self.sb.wait_probe("the link's place", ev="target", id="t")
-        offset = self.sb.x.size(wid)[1] - int(target["height"])
-        self.sb.x.activate(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
-                     str(int(target["y"]) + offset), "click", "3"])
+        self.right_click(wid)
         self.settle(1)
         # The link's menu: "Open Link", "Save Link As…", "Copy Link Address", ...
         self.sb.x.press("Down", "Down", "Return")
@@ -99,11 +103,7 @@ class Downloads(ProgramTest):
     def test_save_image_as_asks_where_with_the_safe_name_and_saves_there(self):
         accessible.start_accessibility(self.sb)
         p, wid = self.start_on("/workspace", IMAGE_PAGE)
-        target = self.sb.wait_probe("the picture's place", ev="target", id="t")
-        offset = self.sb.x.size(wid)[1] - int(target["height"])
-        self.sb.x.activate(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
-                     str(int(target["y"]) + offset), "click", "3"])
+        self.right_click(wid)
         accessible.click(self.sb, wid, accessible.wait_showing(
             self.sb, p.pid, "the picture's menu", role="menu item", name="Save Image As\u2026"))
         chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
@@ -148,11 +148,7 @@ class Downloads(ProgramTest):
 
     def test_download_linked_file_of_another_site_goes_to_the_browser(self):
         p, wid = self.start_on("/workspace", OTHER_SITE_LINK_PAGE)
-        target = self.sb.wait_probe("the link's place", ev="target", id="t")
-        offset = self.sb.x.size(wid)[1] - int(target["height"])
-        self.sb.x.activate(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
-                     str(int(target["y"]) + offset), "click", "3"])
+        self.right_click(wid)
         self.settle(1)
         # The link's menu: "Open Link", "Download Linked File", "Copy Link Address", ...
         self.sb.x.press("Down", "Down", "Return")
