@@ -5,39 +5,40 @@ the file to the file manager, where there is one)."""
 
 import unittest
 
-from harness import accessible
+from harness import accessibility
 from harness.program import ProgramTest, wait_until
 from harness.store import PDF
 from harness.store_pages import (STREAM_PAGE, download_dir, files_in, hand_files_to_recorder,
                                  invoice_page, start_file_manager)
 
 
-class DownloadBar(ProgramTest):
+class DownloadBar(ProgramTest, accessibility.WidgetsSeen):
+
+    accessibility = True
 
     def setUp(self):
         super().setUp()
-        accessible.start_accessibility(self.sb)
+        self.a11y = accessibility.start_bus(self.sb)
         self.downloads = download_dir(self.sb)
 
     def start_on(self, html):
         self.sb.page("store.test", "/workspace", html)
-        p = self.program()
+        p = self.program(**self.a11y)
         wid = p.window()
         self.sb.wait_probe("the store page", ev="load", path="/workspace")
         return p, wid
 
     def labels(self, p):
-        return [a.get("text") for a in accessible.showing(self.sb, p.pid, role="label")]
+        return [a.get("text") for a in self.seen(p, role="label")]
 
     def buttons(self, p):
-        return [a["name"] for a in accessible.showing(self.sb, p.pid, role="push button")]
+        return [a["name"] for a in self.seen(p, role="push button")]
 
     def start_stream(self, p, wid, link, name):
         """Clicks the link of a slow download where it is now (the bar above the page moves
         it) and waits until its file (or the engine's temporary one beside it) is being
         written."""
-        accessible.click(self.sb, wid, accessible.wait_showing(
-            self.sb, p.pid, f"the link {link!r}", web=True, role="link", name=link))
+        self.click_seen(p, wid, f"the link {link!r}", web=True, role="link", name=link)
         return wait_until(f"{name} being written", lambda: [
             f.name for f in self.downloads.glob(name + "*") if f.stat().st_size > 0])
 
@@ -52,14 +53,13 @@ class DownloadBar(ProgramTest):
         for link, name, cancelled, said in cases:
             with self.subTest(link):
                 self.start_stream(p, wid, link, name)
-                row = accessible.wait_showing(self.sb, p.pid, f"{name} in the bar",
-                                              role="label", text=name)
+                row = self.wait_seen(p, f"{name} in the bar", role="label", text=name)
                 if cancelled:
-                    cancel = accessible.wait_showing(self.sb, p.pid, "the Cancel button",
-                                                     role="push button", name="Cancel")
+                    cancel = self.wait_seen(p, "the Cancel button", role="push button",
+                                            name="Cancel")
                     self.assertLess(abs(cancel["box"][1] - row["box"][1]), row["box"][3],
                                     "Cancel is on the download's line")
-                    accessible.click(self.sb, wid, cancel)
+                    accessibility.click(self.sb, wid, cancel)
                 else:
                     (self.sb.root / "state" / "cut").touch()
                 wait_until(f"the bar to say {said!r}", lambda: said in self.labels(p))
@@ -79,9 +79,7 @@ class DownloadBar(ProgramTest):
         wait_until("the invoice saved", lambda: saved.is_file() and saved.read_bytes() == PDF)
 
         def press(button):
-            accessible.click(self.sb, wid, accessible.wait_showing(
-                self.sb, p.pid, f"the {button} button", role="push button", name=button))
-
+            self.click_seen(p, wid, f"the {button} button", role="push button", name=button)
         # The desktop's applications get local files as paths.
         for button, handed in [("Open", str(saved)), ("Show in folder", str(self.downloads))]:
             with self.subTest(button, file_manager=False):

@@ -5,7 +5,7 @@ safe, another site's files handed to the browser, and nothing from a frame of an
 import unittest
 from pathlib import Path
 
-from harness import accessible
+from harness import accessibility
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import (EXPORT_PAGE, FOREIGN_FRAME, FOREIGN_FRAME_PAGE, CSV,
                                  IMAGE_PAGE, OTHER_SITE_LINK_PAGE, PDF_PAGE_PATH, download_dir,
@@ -13,12 +13,12 @@ from harness.store_pages import (EXPORT_PAGE, FOREIGN_FRAME, FOREIGN_FRAME_PAGE,
 from harness.store import PDF, PNG
 
 
-class Downloads(ProgramTest):
+class Downloads(ProgramTest, accessibility.WidgetsSeen):
 
-    def start_on(self, path, html):
+    def start_on(self, path, html, **env):
         self.downloads = download_dir(self.sb)
         self.sb.page("store.test", "/workspace", html)
-        p = self.program()
+        p = self.program(**env)
         wid = p.window()
         self.sb.wait_probe(f"the store page {path}", ev="load", path="/workspace")
         return p, wid
@@ -29,6 +29,13 @@ class Downloads(ProgramTest):
         resized = self.sb.probes(ev="resize")
         height = int((resized[-1] if resized else target)["height"])
         self.sb.x.click(wid, int(target["x"]), int(target["y"]) + self.sb.x.size(wid)[1] - height)
+
+    def with_accessibility(self):
+        """The accessibility bus for this test's program, which the other tests run without;
+        returns the environment for the program and the readers."""
+        self.sb.accessibility = True
+        self.a11y = accessibility.start_bus(self.sb)
+        return self.a11y
 
     def right_click(self, wid, element_id="t"):
         """Opens the context menu of the element (on a page without the download bar)."""
@@ -87,12 +94,11 @@ class Downloads(ProgramTest):
                    lambda: (self.downloads / "invoice-1042 (1).pdf").read_bytes() == PDF)
 
     def test_the_pdf_viewers_own_save_keeps_the_shown_pdf(self):
-        accessible.start_accessibility(self.sb)
-        p, wid = self.start_on("/workspace", page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>'))
+        p, wid = self.start_on("/workspace", page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>'),
+                               **self.with_accessibility())
         self.click_reported(wid, "t")
-        save = accessible.wait_showing(self.sb, p.pid, "the PDF viewer's Save button", web=True,
-                                       role="push button", name="Save")
-        accessible.click(self.sb, wid, save)
+        self.click_seen(p, wid, "the PDF viewer's Save button", web=True, role="push button",
+                        name="Save")
         # Named after the PDF shown, not the viewer's own "document.pdf".
         self.wait_files(["invoice-1042.pdf"])
         wait_until("the saved PDF complete",
@@ -101,18 +107,16 @@ class Downloads(ProgramTest):
                          "the viewer saves what it shows, without asking the store again")
 
     def test_save_image_as_asks_where_with_the_safe_name_and_saves_there(self):
-        accessible.start_accessibility(self.sb)
-        p, wid = self.start_on("/workspace", IMAGE_PAGE)
+        p, wid = self.start_on("/workspace", IMAGE_PAGE, **self.with_accessibility())
         self.right_click(wid)
-        accessible.click(self.sb, wid, accessible.wait_showing(
-            self.sb, p.pid, "the picture's menu", role="menu item", name="Save Image As\u2026"))
+        self.click_seen(p, wid, "the picture's menu", role="menu item", name="Save Image As\u2026")
         chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
             "Save File", p.pid, viewable=True), timeout=30)
         # The chooser's name field is the one text field that shows.
-        field = accessible.wait_showing(self.sb, p.pid, "the chooser's name field", role="text")
+        field = self.wait_seen(p, "the chooser's name field", role="text")
         self.assertEqual(field["text"], "part-photo.png", "the safe name is proposed")
-        self.assertIn("Downloads", [a["name"] for a in accessible.showing(
-            self.sb, p.pid, role="toggle button")], "in the download folder")
+        self.assertIn("Downloads", [a["name"] for a in self.seen(p, role="toggle button")],
+                      "in the download folder")
         elsewhere = Path(self.sb.env()["HOME"]) / "Pictures"
         elsewhere.mkdir()
         self.sb.x.key(chooser, "ctrl+a")

@@ -2,7 +2,8 @@
 own (a dbus-daemon and the AT-SPI registry, started and stopped by their process ids) and the
 tree of the program's accessible objects, read through AT-SPI. A test that uses it sets
 `accessibility = True` on its ProgramTest class and starts the program with the environment
-that start_bus returns."""
+that start_bus returns. `tree` gives the widgets as a tree; `accessibles` as one list with
+each one's place on the screen (and, when asked, the page's too), for a test that clicks them."""
 
 import json
 import subprocess
@@ -74,3 +75,93 @@ def find(node, match):
     for child in node["children"]:
         found += find(child, match)
     return found
+
+
+# Prints, as JSON, every accessible of the process argv[1] (its windows and their widgets):
+# role, name, text (for text and labels), whether it shows and its box on the screen. With
+# argv[2] == "web" it also walks into the web view's document (far slower).
+_FLAT = """import json, sys, gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+pid, web = int(sys.argv[1]), sys.argv[2] == "web"
+found = []
+
+def walk(node, depth):
+    try:
+        role = node.get_role_name()
+        states = node.get_state_set()
+        interfaces = node.get_interfaces()
+        entry = {"role": role, "name": node.get_name() or "",
+                 "showing": states.contains(Atspi.StateType.SHOWING)}
+        if "Text" in interfaces:
+            entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+        if "Component" in interfaces:
+            box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+            entry["box"] = [box.x, box.y, box.width, box.height]
+    except Exception:
+        return   # gone while it was read
+    found.append(entry)
+    if depth > 60 or (role == "document web" and not web):
+        return
+    try:
+        children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    except Exception:
+        return
+    for child in children:
+        if child is not None:
+            walk(child, depth + 1)
+
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    try:
+        if app is not None and app.get_process_id() == pid:
+            walk(app, 0)
+    except Exception:
+        pass
+print(json.dumps(found))
+"""
+
+
+def accessibles(sb, env, pid, web=False):
+    """Every accessible of the process in one list, as dicts of role, name, text, showing and
+    box (x, y, width, height on the screen); with web=True the page's too."""
+    r = sb.run([PYTHON, "-c", _FLAT, str(pid), "web" if web else "widgets"], check=False,
+               env=sb.env(**env), timeout=TIMEOUT)
+    try:
+        return json.loads(r.stdout)
+    except ValueError:
+        return []   # the program is still setting up its accessibles
+
+
+def showing(sb, env, pid, web=False, **match):
+    """The accessibles that show on the screen and match every given field (role, name,
+    text)."""
+    return [a for a in accessibles(sb, env, pid, web)
+            if a["showing"] and all(a.get(k) == v for k, v in match.items())]
+
+
+def wait_showing(sb, env, pid, what, web=False, **match):
+    """The first matching accessible once one shows."""
+    return wait_until(what, lambda: showing(sb, env, pid, web, **match), interval=0.5)[0]
+
+
+def click(sb, wid, accessible):
+    """A real click in the middle of the accessible's box."""
+    x, y, w, h = accessible["box"]
+    sb.x.activate(wid)
+    sb.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"])
+
+
+class WidgetsSeen:
+    """For a ProgramTest whose self.a11y is the environment start_bus returned: what the
+    program p shows, and real clicks on it."""
+
+    def seen(self, p, web=False, **match):
+        return showing(self.sb, self.a11y, p.pid, web, **match)
+
+    def wait_seen(self, p, what, web=False, **match):
+        return wait_showing(self.sb, self.a11y, p.pid, what, web, **match)
+
+    def click_seen(self, p, wid, what, web=False, **match):
+        click(self.sb, wid, self.wait_seen(p, what, web, **match))
