@@ -97,6 +97,9 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         p, wid = self.start_on("/workspace", page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>'),
                                **self.with_accessibility())
         self.click_reported(wid, "t")
+        # The viewer's toolbar shows before it has the document; its page shows after.
+        self.wait_seen(p, "the PDF's page in the viewer", web=True, role="landmark",
+                       name="Page \u20681\u2069")
         self.click_seen(p, wid, "the PDF viewer's Save button", web=True, role="push button",
                         name="Save")
         # Named after the PDF shown, not the viewer's own "document.pdf".
