@@ -32,9 +32,9 @@ class ScannerBurst(ProgramTest):
         return p, wid
 
     def scan(self, wid):
-        """Types the code as a scanner does: characters a few milliseconds apart, then Enter."""
+        """Types the code as a scanner does: one burst of characters, then Enter."""
         self.sb.x.activate(wid)
-        self.sb.x.type(CODE, delay_ms=5, then_key="Return")
+        self.sb.x.burst(CODE, then_key="Return")
 
     def page_saw(self):
         """The characters the page saw, sorted: beacons may arrive in any order."""

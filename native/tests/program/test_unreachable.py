@@ -298,7 +298,7 @@ class ShadowRoot(ProgramTest):
         wid = p.window()
         self.sb.wait_probe("the store page", ev="ready")
         self.sb.x.activate(wid)
-        self.sb.x.type("8K-22.A", delay_ms=5, then_key="Return")
+        self.sb.x.burst("8K-22.A", then_key="Return")
         entered = self.sb.wait_probe("the Enter in the field", ev="enter")
         self.settle()
         self.assertEqual(entered["field"], "8K-22.A")

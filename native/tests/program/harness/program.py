@@ -188,6 +188,13 @@ class X:
         keys = [self.KEYSYMS.get(c, c) for c in text] + ([then_key] if then_key else [])
         self._out("xdotool", "key", "--delay", str(delay_ms), *keys)
 
+    def burst(self, text, then_key=None):
+        """Types the text, and then the key, as one burst that stays a burst on a busy machine,
+        as a keyboard-wedge scanner's does: the X server stamps the keys a millisecond or so
+        apart (key_burst.py), where type()'s keys can arrive tens of milliseconds apart."""
+        keys = [self.KEYSYMS.get(c, c) for c in text] + ([then_key] if then_key else [])
+        self.sb.run([sys.executable, str(Path(__file__).with_name("key_burst.py")), *keys])
+
     def press_run(self, delay_ms, *keys):
         """Types the key combinations into whatever has the keyboard focus in one xdotool run,
         this many milliseconds apart, as fast fingers do."""
