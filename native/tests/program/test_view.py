@@ -2,11 +2,16 @@
 Page with its keys; and the menus opened with Alt and their letters."""
 
 import json
+import os
+import shutil
 import unittest
+from pathlib import Path
 
 from harness import accessibility
 from harness.menu_support import popups
 from harness.program import ProgramTest, wait_until
+
+DOCS = Path(__file__).resolve().parents[3] / "docs"
 
 
 class Zoom(ProgramTest):
@@ -152,6 +157,9 @@ class FindInPage(ProgramTest):
         self.sb.x.type("gasket", delay_ms=40)
         self.wait_selected("m1")
         self.wait_bar(p, field="gasket", count="3 matches", showing=True)
+        if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
+            shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "find-bar.png"),
+                        DOCS / "find-bar.png")
         for key, at in (("F3", "m2"),
                         ("Return", "m3"),         # Enter in the field: the next one too
                         ("F3", "m1"),             # three hits: round to the first again
