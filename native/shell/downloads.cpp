@@ -2,6 +2,7 @@
 
 #include "desktop.h"
 #include "download/file_name.h"
+#include "request_header.h"
 
 #include <glib/gstdio.h>
 
@@ -17,12 +18,6 @@ struct GFreeDeleter {
     void operator()(void* p) const { g_free(p); }
 };
 using GText = std::unique_ptr<char, GFreeDeleter>;
-
-std::string header(WebKitURIRequest* request, const char* name) {
-    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
-    return value ? value : "";
-}
 
 std::string file_uri(const std::filesystem::path& path) {
     GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
@@ -341,9 +336,9 @@ void Downloads::started(WebKitDownload* download) {
     if (webkit_download_get_web_view(download) != view_) return;
     WebKitURIRequest* request = webkit_download_get_request(download);
     const std::string url = webkit_uri_request_get_uri(request);
-    const std::string initiator = header(request, "Referer");
+    const std::string initiator = request_header(request, "Referer");
     const download::Request asked{url, download::Started::by_page, user_gesture_for(url),
-                                  header(request, "Sec-Fetch-Dest") == "iframe", initiator};
+                                  request_header(request, "Sec-Fetch-Dest") == "iframe", initiator};
     download::Decision decision = download::Decision::ask; // the context menu's, decided there
     if (auto menu = std::ranges::find(menu_saves_, url); menu != menu_saves_.end())
         menu_saves_.erase(menu);

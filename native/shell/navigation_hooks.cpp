@@ -4,6 +4,7 @@
 #include "handshake_check.h"
 #include "page_channel.h"
 #include "policy/load_failure.h"
+#include "request_header.h"
 
 #include <libsoup/soup.h>
 
@@ -48,12 +49,6 @@ const char* request_uri(WebKitNavigationAction* action) {
     return uri ? uri : "";
 }
 
-std::string header(WebKitURIRequest* request, const char* name) {
-    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
-    return value ? value : "";
-}
-
 NavigationStart::Kind kind_of(WebKitNavigationAction* action) {
     switch (webkit_navigation_action_get_navigation_type(action)) {
     case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
@@ -90,7 +85,7 @@ bool submitted_by_script(const Hooks& hooks, const NavigationStart& start,
     const char* method = webkit_uri_request_get_http_method(request);
     return start.kind == NavigationStart::Kind::form && reported(hooks.entries, start) && method &&
            g_ascii_strcasecmp(method, hooks.entries->method.c_str()) == 0 &&
-           policy::may_be_the_windows_request(header(request, "Referer"), shown_uri(view));
+           policy::may_be_the_windows_request(request_header(request, "Referer"), shown_uri(view));
 }
 
 // A redirect of the top-level document's own load. The engine names a redirected request's
@@ -98,7 +93,7 @@ bool submitted_by_script(const Hooks& hooks, const NavigationStart& start,
 // frame); without it (a plain http address) the window's address is already the redirect's
 // while its load goes on.
 bool top_level_redirect(WebKitURIRequest* request, std::string_view url, WebKitWebView* view) {
-    const std::string destination = header(request, "Sec-Fetch-Dest");
+    const std::string destination = request_header(request, "Sec-Fetch-Dest");
     if (!destination.empty()) return destination == "document";
     return webkit_web_view_is_loading(view) && shown_uri(view) == url;
 }
@@ -286,8 +281,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
         g_free(text);
         webkit_security_origin_unref(origin);
     }
-    const char* shown = webkit_web_view_get_uri(view);
-    if (policy::credentials_allowed(asking, shown ? shown : "")) return FALSE;
+    if (policy::credentials_allowed(asking, shown_uri(view))) return FALSE;
     // Without credentials the load goes on to the site's own refusal, judged like any answer.
     webkit_authentication_request_authenticate(request, nullptr);
     return TRUE;
