@@ -242,6 +242,9 @@ class Bench:
         try:
             painted = self.wait_probe("the workspace drawn", since, ev="painted")
             self.add("start to the store page drawn", kind, (painted["time"] - started) * 1000)
+            self.start_parts(kind, since, started, painted["time"])
+            if self.args.start_only:
+                return
             wid, info = self.window(proc, title)
             self.sb.x.activate(wid)
             time.sleep(1.5)
@@ -289,6 +292,20 @@ class Bench:
         finally:
             stop_process(proc)
 
+    def start_parts(self, kind, since, started, painted):
+        """Where a start's time went, by the store's clock: to the start page's probe of the
+        store (robots.txt; Velmora only), to the store page asked for, to that page drawn."""
+        asked = {r["path"]: r["time"] for r in reversed(self.sb.requests())
+                 if r["time"] >= since and r["path"] in ("/robots.txt", "/workspace")}
+        if "/workspace" not in asked:
+            return
+        at = started
+        if "/robots.txt" in asked:
+            self.add("  start: to the probe sent", kind, (asked["/robots.txt"] - at) * 1000)
+            at = asked["/robots.txt"]
+        self.add("  start: to the store page asked for", kind, (asked["/workspace"] - at) * 1000)
+        self.add("  start: store page asked for to drawn", kind, (painted - asked["/workspace"]) * 1000)
+
     def offline_run(self, kind, rnd):
         """Start with the store down on a small saved catalog: start to the catalog drawn, and
         the search in it."""
@@ -301,6 +318,8 @@ class Bench:
                 wid, info = self.window(proc, title)
                 drawn, pixels = self.catalog_drawn(screen, info, self.small_least)
                 self.add("offline start to a small catalog drawn", kind, (drawn - started) * 1000)
+                if self.args.start_only:
+                    return
                 self.sb.x.activate(wid)
                 time.sleep(0.5)
                 self.search(kind, "small catalog", screen, info, pixels, self.small,
@@ -392,6 +411,9 @@ def main():
     ap.add_argument("--dist", required=True)
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--before", help="a Velmora built from an earlier tree, run in every round too")
+    ap.add_argument("--start-only", action="store_true",
+                    help="only the starts (to the store page drawn, with its parts, and offline), "
+                    "so that many rounds fit in a few minutes")
     args = ap.parse_args()
     if os.geteuid() != 0:
         sys.exit("bench.py: the sandbox's private network namespace needs root")
