@@ -1,11 +1,13 @@
 // Saved-catalog table: money formatting, the table's rows with their search keys, and the rows
 // that a search keeps.
 
-const usd = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' });
+let usd = null; // made on first use: the start page that goes on to the store never needs it
 
 // A base price in US cents as the table shows it; null means the price is given on request.
 export function money(cents) {
-  return cents == null ? 'On request' : usd.format(cents / 100);
+  if (cents == null) return 'On request';
+  usd ??= new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD' });
+  return usd.format(cents / 100);
 }
 
 // One row per variant of every saved product, in catalog order, with the lower-case text a

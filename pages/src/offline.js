@@ -14,15 +14,24 @@ const invoke = (cmd, args) => globalThis.velmoraShell.invoke(cmd, args);
 
 const store = storeWatch(() => location.replace(`${SITE}/workspace`));
 
-const when = new Intl.DateTimeFormat('en-US', { dateStyle: 'medium', timeStyle: 'short' });
+// The script is loaded async, so that the probe goes out as soon as the script is there; the
+// page's elements are there once the document has been parsed.
+const parsed = new Promise((resolve) => {
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', resolve, { once: true });
+  else resolve();
+});
+
+let when = null; // made on first use: the start page that goes on to the store never needs it
 
 async function connect(force = false) {
   if (!force && new URLSearchParams(location.search).has('offline')) {
     await showOffline();
     return;
   }
+  const reached = store.probe();
+  await parsed;
   $('connecting').hidden = false;
-  if (await store.probe()) return;
+  if (await reached) return;
   if ($('offline').hidden) {
     store.watch();
     await showOffline();
@@ -35,7 +44,9 @@ async function connect(force = false) {
 // store's text; one that is not a date is left out rather than breaking the page.
 function savedWhen(at) {
   const date = at ? new Date(at) : null;
-  return date && !Number.isNaN(date.getTime()) ? when.format(date) : '';
+  if (!date || Number.isNaN(date.getTime())) return '';
+  when ??= new Intl.DateTimeFormat('en-US', { dateStyle: 'medium', timeStyle: 'short' });
+  return when.format(date);
 }
 
 function note(at) {
@@ -75,6 +86,7 @@ function fillRow(tr, row) {
 // Reads the catalog once; neither a search nor a failed retry reads it again.
 async function showOffline() {
   const saved = await invoke('cached_products', {});
+  await parsed;
   $('connecting').hidden = true;
   $('offline').hidden = false;
   $('note').textContent = note(saved.at);
