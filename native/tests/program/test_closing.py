@@ -35,7 +35,7 @@ class Closing(ProgramTest):
         self.check_stay(lambda wid: self.sb.x.key(wid, "ctrl+q"))
 
     def test_closing_with_unsaved_input_keeps_the_window_when_the_user_stays(self):
-        self.check_stay(self.sb.x.close)
+        self.check_stay(self.sb.x.close_by_key)
 
     def test_leaving_the_page_ends_the_program(self):
         p, wid = self.start_with_typed_input()

@@ -227,8 +227,19 @@ class X:
         self._out("xdotool", "windowsize", str(wid), str(width), str(height))
 
     def close(self, wid):
-        """Closes the window as its close button would: the window manager's Alt+F4."""
-        self.key(wid, "alt+F4")
+        """Closes the window as the close button of its title bar does: the window manager's
+        _NET_CLOSE_WINDOW, which it answers with the window's WM_DELETE_WINDOW."""
+        self.sb.run([sys.executable, str(Path(__file__).with_name("wm_close.py")), str(wid)])
+
+    def close_by_key(self, wid):
+        """Closes the window with Alt+F4, the window manager's key for its Close. The window
+        manager closes the window it holds active, so the key is typed once the window is the
+        active one in the window manager's view and has the keyboard focus; a window that does
+        not get there fails the test naming that, not as a program that did not close."""
+        self.activate(wid)
+        wait_until("the window active in the window manager's view before Alt+F4",
+                   lambda: self.active_window() == wid)
+        self.press("alt+F4")
 
 
 class ProgramTest(unittest.TestCase):
