@@ -299,6 +299,13 @@ class Sandbox:
 
         def start():
             since = self._log_size("openbox")
+            # The first key the tests type through XTest switches the display's keyboard to the
+            # XTest device, and the window manager, told that the keyboard's map changed, lets
+            # go of its key bindings and takes them again while that key is still being typed:
+            # a first Alt+F4 or Super+Up could reach the window instead. One key typed before the
+            # window manager starts makes that switch while nobody listens (Xvfb runs with
+            # -noreset, so it stays switched).
+            self.run(["xdotool", "key", "shift"])
             wm = self.spawn(["openbox", "--config-file", str(HERE / "openbox.xml")],
                             log="openbox")
             # openbox sets this root property once it manages the screen.
