@@ -15,22 +15,20 @@ namespace {
 
 const std::string GONE = "the window \"main\" is gone";
 
-// Work for a thread of GIO's pool, and what to do with its result on the event loop.
+// Work for a thread of GIO's pool, and what to do on the event loop once it is done.
 struct OffThread {
-    std::move_only_function<Result<std::string>()> work;
-    std::move_only_function<void(Result<std::string>)> done;
-    std::optional<Result<std::string>> result;
+    std::move_only_function<void()> work;
+    std::move_only_function<void()> done;
 };
 
 void run_off_thread_work(GTask* task, gpointer, gpointer data, GCancellable*) noexcept {
-    auto* job = static_cast<OffThread*>(data);
-    job->result = job->work();
+    static_cast<OffThread*>(data)->work();
     g_task_return_boolean(task, TRUE);
 }
 
 void on_off_thread_done(GObject*, GAsyncResult*, gpointer data) noexcept {
     std::unique_ptr<OffThread> job(static_cast<OffThread*>(data));
-    job->done(std::move(*job->result));
+    job->done();
 }
 
 const gchar* accessible_application_name(AtkObject*) noexcept {
@@ -90,6 +88,10 @@ Status Application::run(App& app) {
         instance_->listen([this] { app_->second_start(); });
     }
     const int status = g_application_run(G_APPLICATION(gtk_app_), 0, nullptr);
+    // The window is gone; a save of the catalog under way or queued still ends as it would
+    // have, rather than being cut off when the process exits.
+    while (app.file_work_pending())
+        g_main_context_iteration(nullptr, TRUE);
     if (status != 0) return fail("the event loop ended with status " + std::to_string(status));
     return {};
 }
@@ -196,9 +198,9 @@ Status Application::show_notification(std::string_view title, std::string_view b
     return shell::show_notification(title, body);
 }
 
-void Application::run_off_thread(std::move_only_function<Result<std::string>()> work,
-                                 std::move_only_function<void(Result<std::string>)> done) {
-    auto* job = new OffThread{std::move(work), std::move(done), std::nullopt};
+void Application::run_off_thread(std::move_only_function<void()> work,
+                                 std::move_only_function<void()> done) {
+    auto* job = new OffThread{std::move(work), std::move(done)};
     // The callback runs on this thread's event loop once the work has returned.
     GTask* task = g_task_new(nullptr, nullptr, on_off_thread_done, job);
     g_task_set_task_data(task, job, nullptr);

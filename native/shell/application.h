@@ -45,8 +45,8 @@ public:
     Status show_find_bar() override;
     Status open_url(std::string_view url) override;
     Status show_notification(std::string_view title, std::string_view body) override;
-    void run_off_thread(std::move_only_function<Result<std::string>()> work,
-                        std::move_only_function<void(Result<std::string>)> done) override;
+    void run_off_thread(std::move_only_function<void()> work,
+                        std::move_only_function<void()> done) override;
 
 private:
     static void on_startup(GApplication*, gpointer self) noexcept;

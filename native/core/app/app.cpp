@@ -106,18 +106,33 @@ void App::page_call_in_parts(const PageCall& call, Answered answered) {
         return;
     }
     std::string origin = origin_text(call.document_url);
-    if (auto read = (*command)->read) {
-        platform_.run_off_thread(
-            [read, dir = state_.data_dir] { return read(dir); },
-            [this, origin = std::move(origin), name = std::string((*command)->name),
-             answered = std::move(answered)](Result<std::string> answer) mutable {
-                answered(first_part(std::move(answer), origin, name));
-            });
+    if ((*command)->on_files) {
+        file_jobs_.push_back(std::make_unique<FileJob>(*command, std::string(call.args_json),
+                                                       std::move(origin), std::move(answered)));
+        if (file_jobs_.size() == 1) start_file_job();
         return;
     }
     commands::Arguments args((*command)->name, call.args_json);
     commands::Context context{state_, platform_};
     answered(first_part(commands::run_now(**command, args, context), origin, call.command));
+}
+
+void App::start_file_job() {
+    FileJob* job = file_jobs_.front().get();
+    platform_.run_off_thread(
+        [job, dir = state_.data_dir] {
+            job->outcome = commands::run_on_files(*job->command, job->args_json, dir);
+        },
+        [this] { finish_file_job(); });
+}
+
+void App::finish_file_job() {
+    std::unique_ptr<FileJob> job = std::move(file_jobs_.front());
+    file_jobs_.pop_front();
+    if (!file_jobs_.empty()) start_file_job();
+    commands::Context context{state_, platform_};
+    Result<std::string> answer = commands::settle(std::move(*job->outcome), context);
+    job->answered(first_part(std::move(answer), job->origin, job->command->name));
 }
 
 Result<AnswerPart> App::first_part(Result<std::string> answer, const std::string& origin,

@@ -11,7 +11,10 @@
 #include "commands/page_commands.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,11 +56,17 @@ public:
     Result<std::string> page_call(const PageCall& call);
 
     // The same call as the channel hands it over: its answer in parts (app/answer_parts.h), the
-    // first one given to `answered` on the event loop, at once or, for a command that reads
-    // files, once the read is done off the UI thread. An answer that comes when the window no
-    // longer shows the calling document's origin is refused as stale.
+    // first one given to `answered` on the event loop, at once or, for a command that works on
+    // files (a save or read of the saved catalog), once that work is done off the UI thread.
+    // File work runs one call at a time, in the order of the calls, so a read sees what the
+    // saves called before it wrote and two saves never overlap. An answer that comes when the
+    // window no longer shows the calling document's origin is refused as stale; the work itself
+    // is done all the same.
     using Answered = std::move_only_function<void(Result<AnswerPart>)>;
     void page_call_in_parts(const PageCall& call, Answered answered);
+    // Whether file work is under way or waiting its turn. The shell runs the event loop on
+    // until it is not before the program ends, so a save that began is never cut short.
+    bool file_work_pending() const { return !file_jobs_.empty(); }
     // The next part of an answer, asked for from a document of the same origin as the call's,
     // which the main window still shows. Parts kept for another origin are dropped.
     Result<AnswerPart> answer_part(std::string_view document_url, std::uint64_t ticket);
@@ -77,9 +86,24 @@ private:
     Result<AnswerPart> first_part(Result<std::string> answer, const std::string& origin,
                                   std::string_view command);
 
+    // A call's work on files, waiting its turn or under way.
+    struct FileJob {
+        const commands::Command* command;
+        std::string args_json;
+        std::string origin;
+        Answered answered;
+        std::optional<commands::FileOutcome> outcome; // set off the UI thread
+    };
+    // Hands the first queued file job to a thread of the platform's.
+    void start_file_job();
+    // The first job is done: the next one starts, and the done one is answered.
+    void finish_file_job();
+
     Platform& platform_;
     AppState state_;
     AnswerParts answer_parts_;
+    // The first is under way; each job is owned here, so its address stays as others queue.
+    std::deque<std::unique_ptr<FileJob>> file_jobs_;
 };
 
 } // namespace velmora

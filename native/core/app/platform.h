@@ -50,9 +50,10 @@ public:
     // Shows a desktop notification; title and body are plain text.
     virtual Status show_notification(std::string_view title, std::string_view body) = 0;
 
-    // Runs `work` on a thread of its own, then `done` with its result on the event loop.
-    virtual void run_off_thread(std::move_only_function<Result<std::string>()> work,
-                                std::move_only_function<void(Result<std::string>)> done) = 0;
+    // Runs `work` on a thread of its own, then `done` on the event loop once `work` has
+    // returned.
+    virtual void run_off_thread(std::move_only_function<void()> work,
+                                std::move_only_function<void()> done) = 0;
 };
 
 } // namespace velmora

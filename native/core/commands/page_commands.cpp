@@ -34,20 +34,18 @@ Result<std::string> open_offline(Arguments&, Context& context) {
     return NULL_RESULT;
 }
 
-Result<std::string> cache_products(Arguments& args, Context& context) {
+FileOutcome cache_products(Arguments& args, const std::filesystem::path& data_dir) {
     auto items = args.products("items");
-    if (!items) return fail(items.error());
+    if (!items) return {fail(items.error())};
     auto at = args.string("at");
-    if (!at) return fail(at.error());
-    if (auto saved = save_products(context.state.data_dir, *items, *at); !saved) {
-        tell_failed_save(SavedFile::catalog, saved.error(), context.state, context.platform);
-        return fail(saved.error());
-    }
-    return NULL_RESULT;
+    if (!at) return {fail(at.error())};
+    if (auto saved = save_products(data_dir, *items, *at); !saved)
+        return {fail(saved.error()), SavedFile::catalog};
+    return {NULL_RESULT};
 }
 
-Result<std::string> cached_products(const std::filesystem::path& data_dir) {
-    return read_saved_json(data_dir);
+FileOutcome cached_products(Arguments&, const std::filesystem::path& data_dir) {
+    return {read_saved_json(data_dir)};
 }
 
 Result<std::string> notify(Arguments& args, Context& context) {
@@ -68,7 +66,7 @@ constexpr std::array<Command, 6> COMMANDS{{
     {"app_version", Grant::site, app_version},
     {"scanner_mode", Grant::site, scanner_mode},
     {"open_offline", Grant::site, open_offline},
-    {"cache_products", Grant::site, cache_products},
+    {"cache_products", Grant::site, nullptr, cache_products},
     {"cached_products", Grant::local, nullptr, cached_products},
     {"notify", Grant::site, notify},
 }};
@@ -84,8 +82,21 @@ const Command* find_command(std::string_view name) {
     return row == COMMANDS.end() ? nullptr : &*row;
 }
 
+FileOutcome run_on_files(const Command& command, std::string_view args_json,
+                         const std::filesystem::path& data_dir) {
+    Arguments args(command.name, args_json);
+    return command.on_files(args, data_dir);
+}
+
+Result<std::string> settle(FileOutcome outcome, Context& context) {
+    if (outcome.unsaved && !outcome.answer)
+        tell_failed_save(*outcome.unsaved, outcome.answer.error(), context.state, context.platform);
+    return std::move(outcome.answer);
+}
+
 Result<std::string> run_now(const Command& command, Arguments& args, Context& context) {
-    return command.read ? command.read(context.state.data_dir) : command.run(args, context);
+    if (!command.on_files) return command.run(args, context);
+    return settle(command.on_files(args, context.state.data_dir), context);
 }
 
 } // namespace velmora::commands

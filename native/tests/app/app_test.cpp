@@ -210,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"opaque_origin", "about:blank", "about:blank", "notify", "stale"},
         Call{"store_page_asks_for_the_catalog", "https://store.test/cart",
              "https://store.test/cart", "cached_products", "cached_products"},
+        Call{"store_page_saves_without_products", "https://store.test/products/p",
+             "https://store.test/products/p", "cache_products",
+             "cache_products: `items` is missing"},
         Call{"foreign_page", "https://other.test/", "https://other.test/", "notify", "notify"},
         Call{"name_in_other_case", "https://store.test/", "https://store.test/", "Notify",
              R"(unrecognised command: "Notify")"},
@@ -418,6 +421,81 @@ TEST_F(AnswerInParts, APartIsRefusedToAnotherOriginTwiceOrOnceTheWindowMovedOn) 
     platform_.open_main(OFFLINE);
     EXPECT_EQ(refusal(OFFLINE, second->next),
               "no answer part " + std::to_string(second->next) + " is kept for this page");
+}
+
+// Saves as the channel makes them: each saves one product of that slug.
+class FileWork : public AnswerInParts {
+protected:
+    static constexpr const char* STORE = "https://store.test/products/p";
+
+    static std::string save_args(const std::string& slug) {
+        return R"({"items":[{"slug":")" + slug + R"(","name":"Screen","category":"Screens",)" +
+               R"("variants":[{"sku":"S-1","name":"Black","base_price_cents":1299,)" +
+               R"("stock":"In stock"}]}],"at":")" + slug + R"("})";
+    }
+    void save(const std::string& slug) { start({STORE, "cache_products", save_args(slug)}); }
+    std::vector<std::string> saved_slugs(std::size_t count) const {
+        std::vector<std::string> slugs;
+        for (const auto& product : read_saved(data_dir()).items)
+            if (slugs.size() < count) slugs.push_back(product.slug);
+        return slugs;
+    }
+};
+
+TEST_F(FileWork, TwoSavesRunOffTheUIThreadOneAfterTheOtherInTheOrderCalled) {
+    platform_.open_main(STORE);
+    save("first");
+    save("second");
+    EXPECT_TRUE(first.empty()) << "answered before the save was done";
+    EXPECT_EQ(platform_.off_thread_waiting(), 1u) << "the second save began before the first ended";
+    EXPECT_EQ(platform_.finish_off_thread(), 2u);
+    ASSERT_EQ(first.size(), 2u);
+    for (const auto& answer : first)
+        EXPECT_EQ(answer, (AnswerPart{"null", 0}));
+    // Newest first: the second save put its product in front of the first's.
+    EXPECT_EQ(saved_slugs(2), (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(read_saved(data_dir()).at, "second");
+}
+
+// The page moves on to the saved catalog while its save runs: the save is done all the same,
+// its answer is refused as stale, and the read called after it sees what it saved.
+TEST_F(FileWork, AReadCalledAfterASaveWaitsForItAndTheSavesLateAnswerIsStale) {
+    platform_.open_main(STORE);
+    save("new");
+    platform_.open_main(OFFLINE);
+    start(read_call);
+    EXPECT_EQ(platform_.off_thread_waiting(), 1u) << "the read began before the save ended";
+    EXPECT_EQ(platform_.finish_off_thread(), 2u);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_FALSE(first[0]);
+    EXPECT_EQ(first[0].error(), "stale page: \"cache_products\" was called from a document that "
+                                "the main window no longer shows");
+    EXPECT_EQ(saved_slugs(1), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(joined(std::move(first[1])), read_saved_json(data_dir()));
+}
+
+// A save that fails off the UI thread answers with the save's error, as a direct call does,
+// and the user is told once, on the UI thread.
+TEST_F(FileWork, AFailedSaveAnswersItsErrorAndIsToldOnce) {
+    // A folder where saved.json belongs: the rename over it fails, whoever runs the test.
+    fs::remove(data_dir() / "saved.json");
+    fs::create_directory(data_dir() / "saved.json");
+    platform_.open_main(STORE);
+    save("lost");
+    EXPECT_TRUE(platform_.events(Op::notify).empty()) << "told before the save was done";
+    platform_.finish_off_thread();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_FALSE(first[0]);
+    const std::string error = first[0].error();
+    EXPECT_EQ(error.substr(0, 7), "cannot ") << error;
+    EXPECT_NE(error.find(": Is a directory"), std::string::npos) << error;
+    save("lost again");
+    platform_.finish_off_thread();
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_FALSE(first[1]);
+    EXPECT_EQ(
+        platform_.events(Op::notify),
+        (fake::EventLog{{Op::notify, "Velmora could not save the saved catalog: " + error, ""}}));
 }
 
 TEST_F(AppStart, AMenuItemActsOnTheProgramsState) {

@@ -142,17 +142,24 @@ public:
 
     // Work handed off the UI thread waits until finish_off_thread() runs it, then its `done`,
     // in the order handed over; so a test can change things in between.
-    void run_off_thread(std::move_only_function<Result<std::string>()> work,
-                        std::move_only_function<void(Result<std::string>)> done) override {
+    void run_off_thread(std::move_only_function<void()> work,
+                        std::move_only_function<void()> done) override {
         off_thread_.push_back({std::move(work), std::move(done)});
     }
-    // How many pieces of work there were.
+    // How many pieces of work are handed over and not yet run.
+    std::size_t off_thread_waiting() const { return off_thread_.size(); }
+    // Runs the work handed over, and what its `done` hands over in turn, until none is left;
+    // how many pieces there were.
     std::size_t finish_off_thread() {
-        auto jobs = std::move(off_thread_);
-        off_thread_.clear();
-        for (auto& [work, done] : jobs)
-            done(work());
-        return jobs.size();
+        std::size_t count = 0;
+        while (!off_thread_.empty()) {
+            auto job = std::move(off_thread_.front());
+            off_thread_.erase(off_thread_.begin());
+            job.work();
+            job.done();
+            ++count;
+        }
+        return count;
     }
 
     // Events of one kind, in order.
@@ -183,8 +190,8 @@ private:
 
     std::optional<std::string> main_url_;
     struct OffThread {
-        std::move_only_function<Result<std::string>()> work;
-        std::move_only_function<void(Result<std::string>)> done;
+        std::move_only_function<void()> work;
+        std::move_only_function<void()> done;
     };
     std::vector<OffThread> off_thread_;
 };
