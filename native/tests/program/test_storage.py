@@ -112,5 +112,51 @@ class SavedSize(ProgramTest):
         self.assertLessEqual(int(probe["height"]), 1080)
 
 
+SAVES = 30
+# A store page that asks for many saves of the largest batch at once, each with its own time,
+# and reports when the first has been answered: the others are then queued or under way.
+MANY_SAVES = f"""<!doctype html><meta charset="utf-8"><title>saves</title>
+<script src="/__t.js"></script>
+<script>
+const big = (n) => '\\u{{1F600}}'.repeat(n);
+const items = Array.from({{ length: 20 }}, (_, p) => ({{
+  slug: ('p' + p).padEnd(120, 'x'), name: big(200), category: big(120),
+  variants: Array.from({{ length: 60 }}, (_, v) => ({{
+    sku: ('S' + v).padEnd(64, 'K'), name: big(160), base_price_cents: 1, stock: big(40) }})) }}));
+const calls = [];
+for (let i = 0; i < {SAVES}; i++)
+  calls.push(window.velmoraShell.invoke('cache_products', {{ items, at: 'save-' + i }}));
+calls[0].then(() => report('first-saved'), (e) => report('first-refused', {{ error: String(e) }}));
+</script>"""
+
+
+def full_catalog():
+    """saved.json with 300 products of 60 variants, texts at their limits (about 5 MB), so that
+    every save rewrites all of it."""
+    variants = [{"sku": f"S{v}".ljust(64, "K"), "name": "n" * 160, "base_price_cents": 1,
+                 "stock": "s" * 40} for v in range(60)]
+    items = [{"slug": f"old{p}".ljust(120, "x"), "name": "m" * 200, "category": "c" * 120,
+              "variants": variants} for p in range(300)]
+    return json.dumps({"at": "seeded", "items": items}, separators=(",", ":"))
+
+
+class SavesAtClose(ProgramTest):
+
+    def test_saves_still_queued_when_the_window_closes_are_made_in_order_before_the_end(self):
+        seed_data_file(self.sb, "saved.json", full_catalog())
+        self.sb.page("store.test", "/workspace", MANY_SAVES)
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the first save answered", ev="first-saved")
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+        saved = self.data_file(p, "saved.json")
+        self.assertEqual(saved["at"], f"save-{SAVES - 1}", "the last save called is the last made")
+        self.assertEqual(len(saved["items"]), 300)
+        self.assertEqual(saved["items"][0]["slug"][:3], "p0x")
+        self.assertEqual([f.name for f in p.data_dir().iterdir() if ".tmp-" in f.name], [],
+                         "no temporary file is left behind")
+
+
 if __name__ == "__main__":
     unittest.main()
