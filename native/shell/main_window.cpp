@@ -28,6 +28,18 @@ namespace velmora::shell {
 namespace {
 
 constexpr int INNER_WIDTH = 1280, INNER_HEIGHT = 840;
+
+// Whether the machine has a GPU that GL can draw with: a DRM render node. Without one, GL is
+// Mesa's software rasteriser.
+bool has_render_node() {
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    if (!dir) return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir))
+        if (g_str_has_prefix(name, "renderD")) found = true;
+    g_dir_close(dir);
+    return found;
+}
 constexpr int MIN_INNER_WIDTH = 900, MIN_INNER_HEIGHT = 600;
 // What the window manager's frame is taken to add before the window has one to measure.
 constexpr int FRAME_WIDTH = 16, FRAME_HEIGHT = 48;
@@ -89,6 +101,7 @@ MainWindow::~MainWindow() {
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(GTK_WIDGET(window_));
     }
+    if (view_ref_) g_object_unref(view_ref_);
 }
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create(Options options) {
@@ -134,6 +147,12 @@ Status MainWindow::build() {
     WebKitSettings* settings = webkit_settings_new();
     // So that window.open() without a user gesture reaches the new-window decision too.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // Compositing through GL in software draws a page at about half the speed of the engine's
+    // own drawing into memory, and with 100 MB more (docs/performance.md): without a GPU the
+    // engine draws the page itself.
+    if (!has_render_node())
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                          "user-content-manager", content, "settings", settings,
@@ -142,6 +161,10 @@ Status MainWindow::build() {
     g_object_unref(content);
     g_object_unref(context);
     if (!view_) return fail("the web view could not be created");
+    // WebKit 2.50, drawing without compositing, crashes on the UI thread soon after a view that
+    // had shown a page in full screen is finalized while the event loop still runs. So the view
+    // outlives its window until the loop has ended; the program ends with its window anyway.
+    view_ref_ = G_OBJECT(g_object_ref(view_));
 
     downloads_ = std::make_unique<Downloads>(view_);
     connect_navigation_hooks(view_, *options_.platform);

@@ -69,6 +69,8 @@ private:
     Options options_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    // The web view's last reference, released once the event loop has ended (see build()).
+    GObject* view_ref_ = nullptr;
     std::unique_ptr<FindBar> find_bar_;
     std::unique_ptr<WindowStateKeeper> state_keeper_;
     std::unique_ptr<Downloads> downloads_;
