@@ -4,7 +4,8 @@ interleaved rounds, inside the program tests' sandbox (virtual display, private 
 store on loopback). Prints medians with their spread and the ratios to the floor. A benchmark:
 it measures and prints, it asserts nothing. The method is in docs/performance.md.
 
-  bench.py --velmora BIN --floor BIN --dist DIR [--rounds N] [--before BIN]
+  bench.py --velmora BIN --floor BIN --dist DIR [--rounds N] [--before BIN] [--start-only]
+                                                 [--floor-draws-itself]
 
 --before adds a Velmora built from an earlier tree as a fourth program of every round, so that a
 change is measured before and after in the same run.
@@ -134,6 +135,8 @@ class Bench:
     def spawn(self, kind, env, data, first_url):
         if kind == "floor":
             argv = [self.args.floor, self.args.dist, str(data), first_url, OFFLINE_URL]
+            if self.args.floor_draws_itself:
+                argv.append("--draw-itself")
             title = "Velmora floor"
         else:
             argv = [self.args.before if kind == "before" else self.args.velmora]
@@ -411,6 +414,9 @@ def main():
     ap.add_argument("--dist", required=True)
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--before", help="a Velmora built from an earlier tree, run in every round too")
+    ap.add_argument("--floor-draws-itself", action="store_true",
+                    help="the floor draws pages as Velmora does without a GPU (no compositing), "
+                    "rather than as the engine does by default")
     ap.add_argument("--start-only", action="store_true",
                     help="only the starts (to the store page drawn, with its parts, and offline), "
                     "so that many rounds fit in a few minutes")

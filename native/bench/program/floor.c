@@ -5,7 +5,7 @@
  * only the file work (cached_products reads saved.json, cache_products writes the arguments
  * through a temporary file). Ctrl+Shift+O loads the second address, as Velmora's menu does.
  *
- *   velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL
+ *   velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL [--draw-itself]
  */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,6 +17,7 @@ static const char* dist_dir;
 static const char* data_dir;
 static const char* second_url;
 static WebKitWebView* view;
+static gboolean draw_itself;
 
 static const char ENTRY_POINT[] =
     "Object.defineProperty(window, 'velmoraShell', { value: Object.freeze({ invoke: (cmd, args) =>"
@@ -94,6 +95,20 @@ static gboolean load_second(GtkAccelGroup* group, GObject* window, guint key,
     return TRUE;
 }
 
+/* With --draw-itself, drawn as Velmora draws pages on a machine without a GPU (no DRM render
+ * node): by the engine itself rather than composited through software GL. Without it, as the
+ * engine draws by default. */
+static gboolean has_render_node(void) {
+    GDir* dir = g_dir_open("/dev/dri", 0, NULL);
+    if (!dir) return FALSE;
+    gboolean found = FALSE;
+    const char* name;
+    while ((name = g_dir_read_name(dir)))
+        if (g_str_has_prefix(name, "renderD")) found = TRUE;
+    g_dir_close(dir);
+    return found;
+}
+
 static void activate(GtkApplication* application, gpointer first_url) {
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, "velmora", serve, NULL, NULL);
@@ -112,6 +127,9 @@ static void activate(GtkApplication* application, gpointer first_url) {
 
     view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
     g_object_unref(content);
+    if (draw_itself && !has_render_node())
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GtkWidget* window = gtk_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(window), "Velmora floor");
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 840);
@@ -127,8 +145,9 @@ static void activate(GtkApplication* application, gpointer first_url) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        g_printerr("usage: velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL\n");
+    draw_itself = argc == 6 && strcmp(argv[5], "--draw-itself") == 0;
+    if (argc != 5 && !draw_itself) {
+        g_printerr("usage: velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL [--draw-itself]\n");
         return 2;
     }
     dist_dir = argv[1];
