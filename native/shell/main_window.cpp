@@ -28,6 +28,9 @@ namespace velmora::shell {
 namespace {
 
 constexpr int INNER_WIDTH = 1280, INNER_HEIGHT = 840;
+constexpr int MIN_INNER_WIDTH = 900, MIN_INNER_HEIGHT = 600;
+// What the window manager's frame is taken to add before the window has one to measure.
+constexpr int FRAME_WIDTH = 16, FRAME_HEIGHT = 48;
 
 // Whether the machine has a GPU that GL can draw with: a DRM render node. Without one, GL is
 // Mesa's software rasteriser.
@@ -40,9 +43,6 @@ bool has_render_node() {
     g_dir_close(dir);
     return found;
 }
-constexpr int MIN_INNER_WIDTH = 900, MIN_INNER_HEIGHT = 600;
-// What the window manager's frame is taken to add before the window has one to measure.
-constexpr int FRAME_WIDTH = 16, FRAME_HEIGHT = 48;
 
 const std::string GONE = "the window \"main\" is gone";
 
