@@ -6,58 +6,13 @@ import ctypes
 import select
 import threading
 import time
-from ctypes import POINTER, Structure, byref, c_char_p, c_int, c_long, c_ulong, c_void_p
+from ctypes import byref
 
-_x11 = ctypes.CDLL("libX11.so.6")
-_xtst = ctypes.CDLL("libXtst.so.6")
+# The harness's bindings (bench.py puts native/tests/program on the path).
+from harness.xlib import (ALL_PLANES, CLIENT_MESSAGE, NO_EVENT_MASK, SUBSTRUCTURE_NOTIFY_MASK,
+                          XEvent, Z_PIXMAP, client_message)
+from harness.xlib import x11 as _x11, xtst as _xtst
 
-ZPixmap = 2
-AllPlanes = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
-ClientMessage = 33
-SubstructureNotifyMask = 1 << 19
-NoEventMask = 0
-
-
-class XImage(Structure):
-    _fields_ = [("width", c_int), ("height", c_int), ("xoffset", c_int), ("format", c_int),
-                ("data", c_void_p), ("byte_order", c_int), ("bitmap_unit", c_int),
-                ("bitmap_bit_order", c_int), ("bitmap_pad", c_int), ("depth", c_int),
-                ("bytes_per_line", c_int), ("bits_per_pixel", c_int)]
-
-
-class XClientMessageEvent(Structure):
-    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int),
-                ("display", c_void_p), ("window", c_ulong), ("message_type", c_ulong),
-                ("format", c_int), ("l", c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", c_int), ("xclient", XClientMessageEvent), ("pad", c_long * 24)]
-
-
-_x11.XOpenDisplay.restype = c_void_p
-_x11.XOpenDisplay.argtypes = [c_char_p]
-_x11.XCloseDisplay.argtypes = [c_void_p]
-_x11.XDefaultRootWindow.restype = c_ulong
-_x11.XDefaultRootWindow.argtypes = [c_void_p]
-_x11.XGetImage.restype = POINTER(XImage)
-_x11.XGetImage.argtypes = [c_void_p, c_ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint,
-                           c_ulong, c_int]
-_x11.XDestroyImage.argtypes = [POINTER(XImage)]
-_x11.XInternAtom.restype = c_ulong
-_x11.XInternAtom.argtypes = [c_void_p, c_char_p, c_int]
-_x11.XSendEvent.argtypes = [c_void_p, c_ulong, c_int, c_long, POINTER(XEvent)]
-_x11.XSelectInput.argtypes = [c_void_p, c_ulong, c_long]
-_x11.XFlush.argtypes = [c_void_p]
-_x11.XSync.argtypes = [c_void_p, c_int]
-_x11.XPending.argtypes = [c_void_p]
-_x11.XNextEvent.argtypes = [c_void_p, POINTER(XEvent)]
-_x11.XConnectionNumber.argtypes = [c_void_p]
-_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-_x11.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
-_x11.XStringToKeysym.restype = c_ulong
-_x11.XStringToKeysym.argtypes = [c_char_p]
-_xtst.XTestFakeKeyEvent.argtypes = [c_void_p, ctypes.c_uint, c_int, c_ulong]
 _x11.XInitThreads()
 
 
@@ -87,7 +42,7 @@ class Connection:
 
     def grab(self, x, y, width, height):
         """The pixels of a rectangle of the screen, 4 bytes each (B, G, R, pad), row by row."""
-        image = _x11.XGetImage(self.dpy, self.root, x, y, width, height, AllPlanes, ZPixmap)
+        image = _x11.XGetImage(self.dpy, self.root, x, y, width, height, ALL_PLANES, Z_PIXMAP)
         if not image:
             raise RuntimeError("XGetImage failed")
         try:
@@ -153,21 +108,14 @@ class StallMeter:
         try:
             protocols = _x11.XInternAtom(c.dpy, b"WM_PROTOCOLS", 0)
             ping = _x11.XInternAtom(c.dpy, b"_NET_WM_PING", 0)
-            _x11.XSelectInput(c.dpy, c.root, SubstructureNotifyMask)
+            _x11.XSelectInput(c.dpy, c.root, SUBSTRUCTURE_NOTIFY_MASK)
             fd = _x11.XConnectionNumber(c.dpy)
             serial = 0
             while not self._stop.is_set():
                 serial += 1
-                event = XEvent()
-                event.xclient.type = ClientMessage
-                event.xclient.window = self.window
-                event.xclient.message_type = protocols
-                event.xclient.format = 32
-                event.xclient.l[0] = ping
-                event.xclient.l[1] = serial
-                event.xclient.l[2] = self.window
+                event = client_message(self.window, protocols, ping, serial, self.window)
                 sent = time.time()
-                _x11.XSendEvent(c.dpy, self.window, 0, NoEventMask, byref(event))
+                _x11.XSendEvent(c.dpy, self.window, 0, NO_EVENT_MASK, byref(event))
                 _x11.XFlush(c.dpy)
                 if not self._wait_pong(c, fd, ping, serial):
                     break
@@ -181,7 +129,7 @@ class StallMeter:
         while not self._stop.is_set():
             while _x11.XPending(c.dpy):
                 _x11.XNextEvent(c.dpy, byref(event))
-                if (event.type == ClientMessage and event.xclient.l[0] == ping
+                if (event.type == CLIENT_MESSAGE and event.xclient.l[0] == ping
                         and event.xclient.l[1] == serial):
                     return True
             select.select([fd], [], [], 0.05)
