@@ -6,10 +6,10 @@
 
 #include "about_box.h"
 #include "app/app.h"
-#include "app/platform.h"
 #include "color_scheme.h"
 #include "main_window.h"
 #include "menu_bar.h"
+#include "runtime/platform.h"
 #include "single_instance.h"
 
 #include <gtk/gtk.h>

@@ -4,8 +4,8 @@
 // window-state keeper attached. Its operations are what Platform asks of the main window.
 
 #include "app/app.h"
-#include "app/platform.h"
 #include "base/result.h"
+#include "runtime/platform.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -4,8 +4,8 @@
 // top-level document's own reports of its link clicks and form submissions. The decisions are
 // the navigation policy's (policy/navigation.h, policy/load_failure.h); these hooks carry them out.
 
-#include "app/platform.h"
 #include "policy/navigation.h"
+#include "runtime/platform.h"
 
 #include <webkit2/webkit2.h>
 

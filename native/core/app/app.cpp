@@ -1,10 +1,10 @@
 #include "app/app.h"
 
 #include "base/fatal.h"
+#include "commands/menu_actions.h"
 #include "config/addresses.h"
 #include "config/developer.h"
 #include "config/identity.h"
-#include "menu/menu_actions.h"
 #include "menu/menu_model.h"
 #include "policy/access.h"
 #include "storage/data_dir.h"
@@ -155,7 +155,7 @@ Result<AnswerPart> App::answer_part(std::string_view document_url, std::uint64_t
 }
 
 void App::menu_item(std::string_view id) {
-    menu::handle_menu_event(id, state_, platform_);
+    commands::handle_menu_event(id, state_, platform_);
 }
 
 void App::second_start() {

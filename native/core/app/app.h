@@ -2,13 +2,13 @@
 // App: the program. It owns the running state, the menu model, the page commands and their
 // access policy, and answers the events the shell delivers from its one event loop: the loop
 // is ready, a page called a command, the user chose a menu item, the program was started again.
-// The shell holds one App& and implements Platform (app/platform.h) for it.
+// The shell holds one App& and implements Platform (runtime/platform.h) for it.
 
 #include "app/answer_parts.h"
-#include "app/app_state.h"
-#include "app/platform.h"
 #include "base/result.h"
 #include "commands/page_commands.h"
+#include "runtime/app_state.h"
+#include "runtime/platform.h"
 
 #include <cstddef>
 #include <deque>
@@ -71,7 +71,7 @@ public:
     // which the main window still shows. Parts kept for another origin are dropped.
     Result<AnswerPart> answer_part(std::string_view document_url, std::uint64_t ticket);
 
-    // The user chose the normal or check item with that id (menu/menu_actions.h).
+    // The user chose the normal or check item with that id (commands/menu_actions.h).
     void menu_item(std::string_view id);
 
     // The program was started again: the main window is un-minimised and focused, nothing else.

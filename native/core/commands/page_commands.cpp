@@ -1,8 +1,8 @@
 #include "commands/page_commands.h"
 
-#include "app/save_notice.h"
 #include "config/identity.h"
 #include "config/urls.h"
+#include "runtime/save_notice.h"
 #include "storage/catalog.h"
 #include "text/clip.h"
 

@@ -4,11 +4,11 @@
 // App (app/app.h) looks a call up here, asks the access policy with the row's grant, and runs
 // the row's function. To add a command, add a row and its function in page_commands.cpp.
 
-#include "app/app_state.h"
-#include "app/platform.h"
 #include "base/result.h"
 #include "commands/arguments.h"
 #include "policy/access.h"
+#include "runtime/app_state.h"
+#include "runtime/platform.h"
 
 #include <filesystem>
 #include <optional>
@@ -25,7 +25,7 @@ struct Context {
 };
 
 // What a command's work on files gives back: the answer, and the file it failed to save, if
-// it did, which the user is then told of (app/save_notice.h).
+// it did, which the user is then told of (runtime/save_notice.h).
 struct FileOutcome {
     Result<std::string> answer;
     std::optional<SavedFile> unsaved = std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The application menu as plain data: the go table, the menus and their items, and the About
 // box. The shell translates the model into toolkit objects and sends the id of every chosen
-// normal or check item to handle_menu_event (menu/menu_actions.h).
+// normal or check item to handle_menu_event (commands/menu_actions.h).
 
 #include "base/result.h"
 #include "config/developer.h"

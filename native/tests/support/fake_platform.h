@@ -1,10 +1,10 @@
 #pragma once
-// A recording fake of the platform (app/platform.h) for core tests. Every request that reaches
+// A recording fake of the platform (runtime/platform.h) for core tests. Every request that reaches
 // the main window, the URL handler, the notifications or the menu lands, in order, in one event
 // log; each operation can be told to fail with a given text. Without a main window, the
 // window's operations fail and reach nothing.
 
-#include "app/platform.h"
+#include "runtime/platform.h"
 
 #include <functional>
 #include <map>

@@ -2,8 +2,8 @@
 // Failed saves are told to the user: once per file and run, as a desktop notification
 // "Velmora could not save …: <reason>". The menu actions and page commands that save call this.
 
-#include "app/app_state.h"
-#include "app/platform.h"
+#include "runtime/app_state.h"
+#include "runtime/platform.h"
 
 #include <string_view>
 

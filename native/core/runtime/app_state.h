@@ -12,7 +12,7 @@ namespace velmora {
 // The two files the program writes as the user works.
 enum class SavedFile { settings, catalog };
 
-// Which files' failed saves this run has told the user of (app/save_notice.h).
+// Which files' failed saves this run has told the user of (runtime/save_notice.h).
 struct SaveNotices {
     bool settings = false;
     bool catalog = false;

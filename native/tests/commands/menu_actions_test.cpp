@@ -1,4 +1,4 @@
-#include "menu/menu_actions.h"
+#include "commands/menu_actions.h"
 
 #include "../support/fake_platform.h"
 #include "../support/temp_dir.h"
@@ -16,10 +16,11 @@
 #include <filesystem>
 #include <fstream>
 
-namespace velmora::menu {
+namespace velmora::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace menu;
 using fake::Event;
 using fake::FakePlatform;
 using fake::Op;
@@ -308,4 +309,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace velmora::menu
+} // namespace velmora::commands

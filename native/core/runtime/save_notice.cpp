@@ -1,4 +1,4 @@
-#include "app/save_notice.h"
+#include "runtime/save_notice.h"
 
 #include <string>
 

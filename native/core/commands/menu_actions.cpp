@@ -1,17 +1,17 @@
-#include "menu/menu_actions.h"
+#include "commands/menu_actions.h"
 
-#include "app/save_notice.h"
 #include "config/developer.h"
 #include "config/urls.h"
 #include "menu/menu_model.h"
 #include "policy/load_failure.h"
+#include "runtime/save_notice.h"
 #include "storage/settings.h"
 #include "storage/zoom.h"
 #include "view/zoom_steps.h"
 
 #include <algorithm>
 
-namespace velmora::menu {
+namespace velmora::commands {
 namespace {
 
 void site_navigation(std::string_view path, Platform& platform) {
@@ -34,7 +34,7 @@ void switch_scanner_mode(AppState& state, Platform& platform) {
     state.settings.scanner = on;
     if (auto saved = save_settings(state.data_dir, state.settings); !saved)
         tell_failed_save(SavedFile::settings, saved.error(), state, platform);
-    platform.set_checked(SCANNER_ID, on);
+    platform.set_checked(menu::SCANNER_ID, on);
     (void)platform.run_script(scanner_script(on));
 }
 
@@ -52,17 +52,18 @@ std::string scanner_script(bool on) {
 }
 
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform) {
-    if (id == RELOAD_ID) return reload(platform);
-    if (id == OFFLINE_ID) return (void)platform.navigate(config::offline_url().href());
-    if (id == SCANNER_ID) return switch_scanner_mode(state, platform);
-    if (id == HELP_SCANNER_ID) return site_navigation(HELP_SCANNER_PATH, platform);
-    if (id == HELP_DEVELOPER_ID) return (void)platform.open_url(config::read_developer().portfolio);
-    if (id == FIND_ID) return (void)platform.show_find_bar();
-    if (id == ZOOM_IN_ID) return zoom_to(view::zoom_in(state.zoom), state, platform);
-    if (id == ZOOM_OUT_ID) return zoom_to(view::zoom_out(state.zoom), state, platform);
-    if (id == ZOOM_RESET_ID) return zoom_to(view::ACTUAL_SIZE, state, platform);
-    auto row = std::ranges::find(GO_TABLE, id, &GoRow::id);
-    if (row != GO_TABLE.end()) site_navigation(row->path, platform);
+    if (id == menu::RELOAD_ID) return reload(platform);
+    if (id == menu::OFFLINE_ID) return (void)platform.navigate(config::offline_url().href());
+    if (id == menu::SCANNER_ID) return switch_scanner_mode(state, platform);
+    if (id == menu::HELP_SCANNER_ID) return site_navigation(menu::HELP_SCANNER_PATH, platform);
+    if (id == menu::HELP_DEVELOPER_ID)
+        return (void)platform.open_url(config::read_developer().portfolio);
+    if (id == menu::FIND_ID) return (void)platform.show_find_bar();
+    if (id == menu::ZOOM_IN_ID) return zoom_to(view::zoom_in(state.zoom), state, platform);
+    if (id == menu::ZOOM_OUT_ID) return zoom_to(view::zoom_out(state.zoom), state, platform);
+    if (id == menu::ZOOM_RESET_ID) return zoom_to(view::ACTUAL_SIZE, state, platform);
+    auto row = std::ranges::find(menu::GO_TABLE, id, &menu::GoRow::id);
+    if (row != menu::GO_TABLE.end()) site_navigation(row->path, platform);
 }
 
-} // namespace velmora::menu
+} // namespace velmora::commands

@@ -1,13 +1,13 @@
 #pragma once
 // What the menu's items do: one handler for the id of every chosen normal or check item.
 
-#include "app/app_state.h"
-#include "app/platform.h"
+#include "runtime/app_state.h"
+#include "runtime/platform.h"
 
 #include <string>
 #include <string_view>
 
-namespace velmora::menu {
+namespace velmora::commands {
 
 // "window.__vlm && window.__vlm.scanner(true)" or "(false)".
 std::string scanner_script(bool on);
@@ -21,4 +21,4 @@ std::string scanner_script(bool on);
 // Any other id does nothing. Every error of the platform is ignored; a missing window is no error.
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform);
 
-} // namespace velmora::menu
+} // namespace velmora::commands
