@@ -3,7 +3,6 @@
 #include "app/window_state.h"
 #include "config/identity.h"
 #include "desktop.h"
-#include "navigation_hooks.h"
 #include "storage/data_dir.h"
 
 #include <memory>
@@ -161,9 +160,7 @@ std::string Application::current_url() const {
 }
 
 Status Application::navigate(std::string_view url) {
-    if (!window()) return fail(GONE);
-    if (carry_out(policy::navigation_decision(url), *this)) return window()->load(url);
-    return {};
+    return window() ? window()->load(url) : fail(GONE);
 }
 
 Status Application::reload() {

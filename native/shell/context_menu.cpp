@@ -30,13 +30,9 @@ struct MenuSave {
 // entry is just removed, for an address nothing can be saved from.
 bool replace(WebKitContextMenu* menu, WebKitContextMenuItem* item, int position,
              Downloads& downloads, const char* url, download::Started started) {
-    const download::Decision decision =
-        download::decide({.url = url ? url : "", .started = started, .user_gesture = true});
+    const std::string label(url ? downloads.menu_label(url, started) : "");
     webkit_context_menu_remove(menu, item);
-    if (!url || decision == download::Decision::refuse) return false;
-    const char* label = started == download::Started::by_image_menu ? "Save Image As\u2026"
-                        : decision == download::Decision::hand_off  ? "Download Linked File"
-                                                                    : "Save Link As\u2026";
+    if (label.empty()) return false;
     GSimpleAction* action = g_simple_action_new("velmora-save", nullptr);
     g_signal_connect_data(
         action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) noexcept {
@@ -47,7 +43,7 @@ bool replace(WebKitContextMenu* menu, WebKitContextMenuItem* item, int position,
         [](gpointer data, GClosure*) noexcept { delete static_cast<MenuSave*>(data); },
         GConnectFlags(0));
     webkit_context_menu_insert(
-        menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr),
+        menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.c_str(), nullptr),
         position);
     g_object_unref(action);
     return true;

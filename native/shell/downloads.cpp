@@ -1,6 +1,5 @@
 #include "downloads.h"
 
-#include "desktop.h"
 #include "download/file_name.h"
 #include "request_header.h"
 
@@ -11,7 +10,6 @@
 namespace velmora::shell {
 namespace {
 
-constexpr std::size_t REMEMBERED_NAVIGATIONS = 32;
 constexpr std::size_t SHOWN_ROWS = 3;
 
 struct GFreeDeleter {
@@ -213,8 +211,8 @@ struct Downloads::Row {
         row->end("Done", false);
         gtk_widget_show(row->open);
         gtk_widget_show(row->show);
-        if (!gtk_window_is_active(row->owner->window()))
-            (void)show_notification("Download finished", row->name);
+        row->owner->app_.download_finished(row->name,
+                                           gtk_window_is_active(row->owner->window()) != 0);
     }
 
     static void on_cancel(Row* row) noexcept { webkit_download_cancel(row->download); }
@@ -254,42 +252,18 @@ struct Downloads::Row {
     static void on_dismiss(Row* row) noexcept { row->owner->remove_row(row); }
 };
 
-Downloads::Downloads(WebKitWebView* view)
-    : context_(webkit_web_view_get_context(view)), view_(view) {
+Downloads::Downloads(WebKitWebView* view, App& app, Platform& platform)
+    : context_(webkit_web_view_get_context(view)), view_(view), app_(app), platform_(platform) {
     style_bar_once();
     bar_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "velmora-downloads");
     gtk_widget_set_no_show_all(bar_, TRUE);
     g_signal_connect(context_, "download-started", G_CALLBACK(on_started), this);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 Downloads::~Downloads() {
     g_signal_handlers_disconnect_by_data(context_, this);
-    g_signal_handlers_disconnect_by_data(view_, this);
     rows_.clear();
-}
-
-// Only notes what a navigation action's download will need to know: whether the user started
-// it. The decision is the navigation hooks'.
-gboolean Downloads::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self) noexcept {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    auto* downloads = static_cast<Downloads*>(self);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    downloads->navigations_.emplace_back(uri ? uri : "",
-                                         webkit_navigation_action_is_user_gesture(action));
-    if (downloads->navigations_.size() > REMEMBERED_NAVIGATIONS)
-        downloads->navigations_.pop_front();
-    return FALSE;
-}
-
-bool Downloads::user_gesture_for(const std::string& url) {
-    auto found = std::find_if(navigations_.rbegin(), navigations_.rend(),
-                              [&](const auto& n) { return n.first == url; });
-    return found != navigations_.rend() && found->second;
 }
 
 std::string Downloads::suggested_name(WebKitDownload* download, const char* suggested) const {
@@ -311,15 +285,19 @@ GtkWindow* Downloads::window() const {
     return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
+std::string_view Downloads::menu_label(std::string_view url, download::Started started) const {
+    return app_.window_guard().download_menu_label(url, started);
+}
+
 void Downloads::start_from_menu(const std::string& url, download::Started started) {
-    switch (download::decide({.url = url, .started = started, .user_gesture = true})) {
+    switch (app_.window_guard().download_from_menu(url, started)) {
     case download::Decision::hand_off:
-        (void)open_with_default_handler(url);
+        (void)platform_.open_url(url);
         return;
     case download::Decision::ask:
     case download::Decision::save:
-        // download-started may come before or after the call returns; it finds the address.
-        menu_saves_.push_back(url);
+        // download-started may come before or after the call returns; the guard knows the
+        // address then.
         if (WebKitDownload* download = webkit_web_view_download_uri(view_, url.c_str()))
             g_object_unref(download);
         return;
@@ -335,18 +313,14 @@ void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer
 void Downloads::started(WebKitDownload* download) {
     if (webkit_download_get_web_view(download) != view_) return;
     WebKitURIRequest* request = webkit_download_get_request(download);
-    const std::string url = webkit_uri_request_get_uri(request);
-    const std::string initiator = request_header(request, "Referer");
-    const download::Request asked{url, download::Started::by_page, user_gesture_for(url),
-                                  request_header(request, "Sec-Fetch-Dest") == "iframe", initiator};
-    download::Decision decision = download::Decision::ask; // the context menu's, decided there
-    if (auto menu = std::ranges::find(menu_saves_, url); menu != menu_saves_.end())
-        menu_saves_.erase(menu);
-    else
-        decision = download::decide(asked);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const std::string url = uri ? uri : "", referer = request_header(request, "Referer"),
+                      destination = request_header(request, "Sec-Fetch-Dest");
+    const download::Decision decision = app_.window_guard().download_started(
+        {.url = url, .referer = referer, .fetch_dest = destination});
     if (decision == download::Decision::refuse || decision == download::Decision::hand_off) {
         webkit_download_cancel(download);
-        if (decision == download::Decision::hand_off) (void)open_with_default_handler(url);
+        if (decision == download::Decision::hand_off) (void)platform_.open_url(url);
         return;
     }
     auto row = std::make_unique<Row>();

@@ -166,8 +166,8 @@ Status MainWindow::build() {
     // outlives its window until the loop has ended; the program ends with its window anyway.
     view_ref_ = G_OBJECT(g_object_ref(view_));
 
-    downloads_ = std::make_unique<Downloads>(view_);
-    connect_navigation_hooks(view_, *options_.platform);
+    downloads_ = std::make_unique<Downloads>(view_, *options_.app, *options_.platform);
+    connect_navigation_hooks(view_, options_.app->window_guard(), *options_.platform);
     // Ctrl+wheel zooms, before the web view scrolls.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
     connect_context_menu(view_, *downloads_);

@@ -41,7 +41,7 @@ public:
     bool alive() const { return window_ != nullptr; }
 
     std::string current_url() const;
-    // Loads the address as it stands; the caller has decided it (navigation_hooks.h).
+    // Loads the address as it stands; the caller has decided it (the window's guard).
     Status load(std::string_view url);
     Status reload();
     Status run_script(std::string_view script);

@@ -158,6 +158,10 @@ void App::menu_item(std::string_view id) {
     commands::handle_menu_event(id, state_, platform_);
 }
 
+void App::download_finished(std::string_view name, bool window_active) {
+    if (!window_active) (void)platform_.show_notification("Download finished", name);
+}
+
 void App::second_start() {
     (void)platform_.unminimize();
     (void)platform_.focus();

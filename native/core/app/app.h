@@ -7,6 +7,7 @@
 #include "app/answer_parts.h"
 #include "base/result.h"
 #include "commands/page_commands.h"
+#include "guard/window_guard.h"
 #include "runtime/app_state.h"
 #include "runtime/platform.h"
 
@@ -77,6 +78,14 @@ public:
     // The program was started again: the main window is un-minimised and focused, nothing else.
     void second_start();
 
+    // The main window's guard: the shell asks it of every navigation, answer, failed load,
+    // new-window request, login prompt and download of the web view, and carries out its
+    // decisions (guard/window_guard.h).
+    guard::WindowGuard& window_guard() { return guard_; }
+    // A download of the main window ended well, saved under `name`: told by a notification
+    // "Download finished" when the window is not the active one.
+    void download_finished(std::string_view name, bool window_active);
+
     const AppState& state() const { return state_; }
 
 private:
@@ -102,6 +111,7 @@ private:
     Platform& platform_;
     AppState state_;
     AnswerParts answer_parts_;
+    guard::WindowGuard guard_;
     // The first is under way; each job is owned here, so its address stays as others queue.
     std::deque<std::unique_ptr<FileJob>> file_jobs_;
 };

@@ -2,6 +2,7 @@
 
 #include "config/developer.h"
 #include "config/urls.h"
+#include "guard/window_guard.h"
 #include "menu/menu_model.h"
 #include "policy/load_failure.h"
 #include "runtime/save_notice.h"
@@ -17,7 +18,7 @@ namespace {
 void site_navigation(std::string_view path, Platform& platform) {
     auto target = url::parse(path, &config::site_url());
     if (!target) return;
-    (void)platform.navigate(target->href());
+    (void)guard::go_to(target->href(), platform);
     (void)platform.focus();
 }
 
@@ -25,7 +26,7 @@ void site_navigation(std::string_view path, Platform& platform) {
 // error page stands for the address that failed.
 void reload(Platform& platform) {
     if (auto failed = policy::failed_address(platform.current_url()))
-        return (void)platform.navigate(*failed);
+        return (void)guard::go_to(*failed, platform);
     (void)platform.reload();
 }
 
@@ -53,7 +54,7 @@ std::string scanner_script(bool on) {
 
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform) {
     if (id == menu::RELOAD_ID) return reload(platform);
-    if (id == menu::OFFLINE_ID) return (void)platform.navigate(config::offline_url().href());
+    if (id == menu::OFFLINE_ID) return (void)guard::go_to(config::offline_url().href(), platform);
     if (id == menu::SCANNER_ID) return switch_scanner_mode(state, platform);
     if (id == menu::HELP_SCANNER_ID) return site_navigation(menu::HELP_SCANNER_PATH, platform);
     if (id == menu::HELP_DEVELOPER_ID)

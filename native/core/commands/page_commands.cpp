@@ -2,6 +2,7 @@
 
 #include "config/identity.h"
 #include "config/urls.h"
+#include "guard/window_guard.h"
 #include "runtime/save_notice.h"
 #include "storage/catalog.h"
 #include "text/clip.h"
@@ -29,7 +30,7 @@ Result<std::string> scanner_mode(Arguments&, Context& context) {
 }
 
 Result<std::string> open_offline(Arguments&, Context& context) {
-    if (auto navigated = context.platform.navigate(config::offline_url().href()); !navigated)
+    if (auto navigated = guard::go_to(config::offline_url().href(), context.platform); !navigated)
         return fail(navigated.error());
     return NULL_RESULT;
 }

@@ -59,7 +59,7 @@ Decision load_failure_decision(const LoadFailure& failure) {
     Decision decision = navigation_decision(failure.url);
     if (decision.action == Decision::Action::hand_off) return decision;
     if (parsed->scheme != "https" || decision.action != Decision::Action::stay) return {};
-    return {Decision::Action::load, error_page(failure, parsed->href())};
+    return {Decision::Action::show_error, error_page(failure, parsed->href())};
 }
 
 std::optional<std::string> failed_address(std::string_view url) {

@@ -25,7 +25,7 @@ struct LoadFailure {
 };
 
 // hand_off for an address navigation_decision keeps out of the window (the window stays on the
-// page it was on), load of the error page for a store address, cancel (show nothing) for
+// page it was on), show_error with the error page for a store address, cancel (show nothing) for
 // anything else.
 Decision load_failure_decision(const LoadFailure& failure);
 

@@ -11,13 +11,15 @@ namespace velmora::policy {
 
 struct Decision {
     enum class Action {
-        stay,     // navigation: the load goes on in the window
-        load,     // new window: load `url` in the window "main" instead
-        hand_off, // open `url` with the system's default handler; the load is cancelled
-        cancel,   // nothing happens
+        stay,         // navigation: the load goes on in the window
+        load,         // new window: load `url` in the window "main" instead
+        hand_off,     // open `url` with the system's default handler; the load is cancelled
+        cancel,       // nothing happens
+        show_error,   // a failed load: load `url`, the error page that tells of the failure
+        find_out_why, // a failed load: the handshake check finds out why `url` failed
     };
     Action action = Action::cancel;
-    std::string url; // load and hand_off: the parsed address, serialised
+    std::string url; // load, hand_off: the parsed address, serialised; show_error: the page's
     bool operator==(const Decision&) const = default;
 };
 

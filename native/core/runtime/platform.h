@@ -31,8 +31,8 @@ public:
     // The main window's operations; each fails with a text once the window is gone.
     // The address of the document its web view shows now; empty when there is none.
     virtual std::string current_url() const = 0;
-    // Loads the address in the web view; the navigation decision is asked first, as for any
-    // other navigation.
+    // Loads the address in the web view as it stands: the caller has decided it
+    // (guard::go_to).
     virtual Status navigate(std::string_view url) = 0;
     // Loads the address the web view shows again, as the web view's own reload does.
     virtual Status reload() = 0;

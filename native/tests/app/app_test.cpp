@@ -144,6 +144,14 @@ TEST_F(AppStart, ASecondStartWithoutAWindowDoesNothing) {
     EXPECT_TRUE(platform_.log.empty());
 }
 
+TEST_F(AppStart, AFinishedDownloadIsToldOnlyWhileTheWindowIsAway) {
+    app_.download_finished("invoice-1042.pdf", true);
+    EXPECT_TRUE(platform_.log.empty());
+    app_.download_finished("invoice-1042.pdf", false);
+    EXPECT_EQ(platform_.log,
+              (fake::EventLog{{Op::notify, "Download finished", "invoice-1042.pdf"}}));
+}
+
 struct Call {
     const char* name;
     const char* window_url;   // what the window shows now

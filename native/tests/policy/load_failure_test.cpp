@@ -48,24 +48,24 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, LoadFailureDecision,
     testing::Values(FailureCase{"store_unreachable",
                                 {PRODUCT},
-                                {Decision::Action::load,
+                                {Decision::Action::show_error,
                                  ERROR_PAGE + "reason=network&address=" + PRODUCT_ENCODED}},
                     FailureCase{
                         "store_certificate_not_trusted",
                         {SITE + "/", Reason::certificate, 0, "2026-03-01T00:00:00Z",
                          "2026-03-03T00:00:00Z"},
-                        {Decision::Action::load,
+                        {Decision::Action::show_error,
                          ERROR_PAGE + "reason=certificate&address=https%3A%2F%2F" +
                              std::string(config::SITE_HOST) +
                              "%2F&from=2026-03-01T00%3A00%3A00Z&until=2026-03-03T00%3A00%3A00Z"}},
                     FailureCase{"store_certificate_without_dates",
                                 {SITE + "/", Reason::certificate},
-                                {Decision::Action::load,
+                                {Decision::Action::show_error,
                                  ERROR_PAGE + "reason=certificate&address=https%3A%2F%2F" +
                                      std::string(config::SITE_HOST) + "%2F"}},
                     FailureCase{"store_error_answer_without_a_body",
                                 {SITE + "/cart", Reason::status, 500},
-                                {Decision::Action::load,
+                                {Decision::Action::show_error,
                                  ERROR_PAGE + "reason=status&address=https%3A%2F%2F" +
                                      std::string(config::SITE_HOST) + "%2Fcart&status=500"}},
                     FailureCase{"another_site_unreachable",
@@ -87,7 +87,7 @@ TEST(FailedAddress, IsReadBackFromTheErrorPagesAddress) {
     for (const Failed& failed : {Failed{PRODUCT}, Failed{PRODUCT, Reason::status, 502},
                                  Failed{PRODUCT, Reason::certificate, 0, "x", "y"}}) {
         const Decision shown = load_failure_decision(failed.failure());
-        ASSERT_EQ(shown.action, Decision::Action::load);
+        ASSERT_EQ(shown.action, Decision::Action::show_error);
         EXPECT_EQ(failed_address(shown.url), PRODUCT) << shown.url;
     }
 }

@@ -1,5 +1,6 @@
 #include "policy/navigation.h"
 
+#include "../support/print_decision.h"
 #include "config/addresses.h"
 #include "config/site.h"
 #include "config/urls.h"
@@ -9,12 +10,6 @@
 #include <ostream>
 
 namespace velmora::policy {
-
-void PrintTo(const Decision& d, std::ostream* out) {
-    static const char* const names[] = {"stay", "load", "hand_off", "cancel"};
-    *out << names[static_cast<int>(d.action)] << '(' << d.url << ')';
-}
-
 namespace {
 
 const std::string SITE(config::SITE);
