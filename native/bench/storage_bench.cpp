@@ -172,7 +172,7 @@ Fixture& fixture(const Shape& shape) {
         f.offered.push_back(product_of(1000 + i, shape));
     (void)replace_file(f.dir / "saved.json", f.initial);
     if (!save_products(f.dir, f.offered, "2026-12-22T03:04:05.000Z")) std::abort();
-    f.after = read_file(f.dir / "saved.json").value();
+    f.after = read_file(f.dir / "saved.json", SAVED_FILE_LIMIT).value();
     return f;
 }
 
@@ -200,7 +200,7 @@ void disk_floor(benchmark::State& state, const Shape& shape, bool sync_dir) {
     const auto file = f.dir / "floor.json", temporary = f.dir / "floor.tmp";
     if (!replace_file(file, f.initial)) std::abort();
     for (auto _ : state) {
-        auto text = read_file(file);
+        auto text = read_file(file, SAVED_FILE_LIMIT);
         benchmark::DoNotOptimize(text);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0 ||
@@ -235,7 +235,8 @@ void read_floor(benchmark::State& state, const Shape& shape) {
     (void)replace_file(f.dir / "saved.json", f.after);
     simdjson::dom::parser parser;
     for (auto _ : state) {
-        const auto text = read_file(f.dir / "saved.json", simdjson::SIMDJSON_PADDING);
+        const auto text =
+            read_file(f.dir / "saved.json", SAVED_FILE_LIMIT, simdjson::SIMDJSON_PADDING);
         simdjson::dom::element root;
         if (!text || parser.parse(*text).get(root)) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(root);

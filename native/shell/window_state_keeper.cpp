@@ -25,7 +25,7 @@ std::vector<Rect> connected_monitors(GtkWindow* window) {
 // Read like every other file of the data directory: a FIFO or anything else that is no regular
 // file in its place reads as no saved state instead of blocking the window's creation.
 WindowStates read_states(const std::filesystem::path& file) {
-    const auto text = read_file(file);
+    const auto text = read_file(file, SMALL_FILE_LIMIT);
     if (!text) return {};
     auto states = window_states_from_json(*text);
     return states ? std::move(*states) : WindowStates{};

@@ -43,7 +43,9 @@ void switch_scanner_mode(AppState& state, Platform& platform) {
 void zoom_to(double level, AppState& state, Platform& platform) {
     if (level == state.zoom || !platform.set_zoom(level)) return;
     state.zoom = level;
-    (void)save_zoom(state.data_dir, level);
+    // The zoom level is one of the user's settings; its failed save is told as theirs.
+    if (auto saved = save_zoom(state.data_dir, level); !saved)
+        tell_failed_save(SavedFile::settings, saved.error(), state, platform);
 }
 
 } // namespace

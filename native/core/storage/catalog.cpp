@@ -140,8 +140,12 @@ std::optional<Saved> saved_from_json(const std::string& text) {
     return saved;
 }
 
+Result<std::string> read_catalog_file(const std::filesystem::path& file) {
+    return read_file(file, SAVED_FILE_LIMIT, simdjson::SIMDJSON_PADDING);
+}
+
 Saved load_saved(const std::filesystem::path& file) {
-    const auto text = read_file(file, simdjson::SIMDJSON_PADDING);
+    const auto text = read_catalog_file(file);
     if (!text) return {};
     return saved_from_json(*text).value_or(Saved{});
 }
@@ -156,7 +160,9 @@ public:
             catalog_ = std::move(*compact);
             return;
         }
-        parsed_ = saved_from_json(text).value_or(Saved{});
+        auto saved = saved_from_json(text);
+        usable_ = saved.has_value();
+        parsed_ = std::move(saved).value_or(Saved{});
         append_json_string(at_json_, parsed_.at);
         texts_.reserve(parsed_.items.size());
         for (const Product& product : parsed_.items)
@@ -169,8 +175,11 @@ public:
     StoredCatalog& operator=(const StoredCatalog&) = delete;
 
     const CompactCatalog& get() const { return catalog_; }
+    // False when the text held no catalog by the rules of the data model.
+    bool usable() const { return usable_; }
 
 private:
+    bool usable_ = true;
     CompactCatalog catalog_;
     Saved parsed_;
     std::string at_json_;
@@ -229,9 +238,14 @@ Status save_products(const std::filesystem::path& data_dir, const std::vector<Pr
     append_json_string(fresh_at, clip(at, AT_LIMIT));
 
     const std::filesystem::path file = data_dir / "saved.json";
-    const std::string text = read_file(file, simdjson::SIMDJSON_PADDING).value_or(std::string{});
+    auto read = read_catalog_file(file);
+    const std::string text = read ? std::move(*read) : std::string{};
     const StoredCatalog stored(text);
     const CompactCatalog& loaded = stored.get();
+    // A file there that holds no catalog (damaged, cut off, too large to be one) is kept aside
+    // rather than lost to this save; no file, or no regular one, is nothing to keep.
+    if (!read || !stored.usable())
+        if (auto kept = set_aside_damaged(file); !kept) return kept;
 
     if (fresh.empty()) return replace_file(file, compose(loaded.at_json, {}, loaded.items));
 
@@ -253,7 +267,7 @@ Saved read_saved(const std::filesystem::path& data_dir) {
 }
 
 std::string read_saved_json(const std::filesystem::path& data_dir) {
-    auto read = read_file(data_dir / "saved.json", simdjson::SIMDJSON_PADDING);
+    auto read = read_catalog_file(data_dir / "saved.json");
     if (!read) return std::string(EMPTY_CATALOG_JSON);
     std::string text = std::move(*read);
     if (scan_compact(text)) return text;

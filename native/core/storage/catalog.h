@@ -38,6 +38,10 @@ struct Saved {
 
 inline constexpr std::size_t MAX_OFFERED_PRODUCTS = 20;
 inline constexpr std::size_t MAX_SAVED_PRODUCTS = 300;
+// The largest saved.json that is read: the largest the program writes (300 products of 60
+// variants, every text at its limit in four-byte characters) is under 22 MB, and a hand-indented
+// copy of it has room besides. A larger file is no catalog and reads as none.
+inline constexpr std::size_t SAVED_FILE_LIMIT = 32 * 1024 * 1024;
 
 // Converts one product object by the member rules of the catalog (required members, JSON types,
 // no listed member twice, base_price_cents a signed 64-bit integer or null or absent). Does not
@@ -52,8 +56,8 @@ Result<Product> product_from_json(simdjson::dom::element element);
 Status save_products(const std::filesystem::path& data_dir, const std::vector<Product>& offered,
                      std::string_view at);
 
-// The saved catalog; missing or unusable files read as the empty
-// catalog.
+// The saved catalog; missing or unusable files read as the empty catalog. A save keeps an
+// unusable saved.json as saved.json.damaged before it replaces it.
 Saved read_saved(const std::filesystem::path& data_dir);
 
 // The same catalog as compact JSON text, the object saved.json holds.

@@ -15,9 +15,11 @@ Result<std::filesystem::path> make_data_dir(const std::filesystem::path& user_da
     if (ec) return fail("cannot create " + dir.string() + ": " + ec.message());
     if (!std::filesystem::is_directory(dir, ec))
         return fail("cannot create " + dir.string() + ": not a directory");
+    // A folder whose mode cannot be changed (a read-only file system, another owner) is used as
+    // it is: the program starts and shows what it can read, its files are 0600 whenever they
+    // can be written, and each failed save is told (app/save_notice.h).
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, ec);
-    if (ec) return fail("cannot make " + dir.string() + " private: " + ec.message());
     return dir;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -116,7 +117,8 @@ constexpr int NAME_ATTEMPTS = 16;
 
 } // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t spare) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                              std::size_t spare) {
     // Non-blocking, so that a FIFO in the file's place cannot hang the open.
     Fd fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (!fd.valid()) return os_error("cannot open", path, errno);
@@ -124,6 +126,8 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t spa
     if (::fstat(fd.get(), &info) != 0) return os_error("cannot read", path, errno);
     if (!S_ISREG(info.st_mode))
         return os_error("cannot read", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        return os_error("cannot read", path, EFBIG);
 
     // Room for the expected size plus one byte, so that the end shows in the first reads; a
     // file that grew meanwhile doubles the room.
@@ -142,6 +146,7 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t spa
         }
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
+        if (size > limit) return os_error("cannot read", path, EFBIG); // it grew meanwhile
         if (size == room) {
             room *= 2;
             grow();
@@ -149,6 +154,22 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t spa
     }
     text.resize(size); // keeps the capacity, and with it the spare bytes
     return text;
+}
+
+Status set_aside_damaged(const std::filesystem::path& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0)
+        return errno == ENOENT ? Status{} : os_error("cannot set aside", target, errno);
+    if (!S_ISREG(info.st_mode)) return {};
+    std::filesystem::path aside = target;
+    aside += ".damaged";
+    if (::rename(target.c_str(), aside.c_str()) != 0)
+        return os_error("cannot set aside", target, errno);
+    // The kept copy is as private as the file it was, whatever mode it had.
+    Fd fd = open_retrying(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!fd.valid() || ::fchmod(fd.get(), PRIVATE_FILE_MODE) != 0)
+        return os_error("cannot make private", aside, errno);
+    return {};
 }
 
 FileCalls& system_file_calls() {

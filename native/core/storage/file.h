@@ -15,10 +15,23 @@
 
 namespace velmora {
 
-// The whole content of `path`, which must be a regular file: the open never blocks, so a FIFO
-// or a device in its place is an error at once. The string's capacity holds at least `spare`
-// bytes beyond the content, so a parser that wants padding can read it in place.
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t spare = 0);
+// The whole content of `path`, which must be a regular file of at most `limit` bytes: the open
+// never blocks, so a FIFO or a device in its place is an error at once, and a larger file is an
+// error before any of it is read (a sparse file of gigabytes costs nothing). The string's
+// capacity holds at least `spare` bytes beyond the content, so a parser that wants padding can
+// read it in place.
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                              std::size_t spare = 0);
+
+// The limit for the program's small files (settings.json, zoom.json, window-state.json): each
+// holds a few dozen bytes as written, and a hand-edited one has room to spare.
+inline constexpr std::size_t SMALL_FILE_LIMIT = 16 * 1024;
+
+// Keeps an unusable `target` before it is replaced: a regular file there is renamed to
+// "<name>.damaged" beside it (replacing an older one) and made 0600. Nothing there, or no
+// regular file (a FIFO, a link, a folder), is left alone. An error means the file could not be
+// set aside, and so must not be replaced either.
+Status set_aside_damaged(const std::filesystem::path& target);
 
 // The system calls that a durable replacement makes, each as POSIX defines it (-1 and errno on
 // failure). The program uses the real ones; a test passes its own to see their order or to make

@@ -31,18 +31,25 @@ std::optional<Settings> parse_settings(const std::string& text) {
     return Settings{.scanner = *scanner};
 }
 
+std::optional<Settings> read_settings(const std::filesystem::path& file) {
+    const auto text = read_file(file, SMALL_FILE_LIMIT, simdjson::SIMDJSON_PADDING);
+    if (!text) return std::nullopt;
+    return parse_settings(*text);
+}
+
 } // namespace
 
 Settings load_settings(const std::filesystem::path& data_dir) {
-    const auto text = read_file(data_dir / "settings.json", simdjson::SIMDJSON_PADDING);
-    if (!text) return {};
-    return parse_settings(*text).value_or(Settings{});
+    return read_settings(data_dir / "settings.json").value_or(Settings{});
 }
 
 Status save_settings(const std::filesystem::path& data_dir, const Settings& settings) {
+    // A file there that reads as no record is kept aside rather than lost.
+    const std::filesystem::path file = data_dir / "settings.json";
+    if (!read_settings(file))
+        if (auto kept = set_aside_damaged(file); !kept) return kept;
     // The next start sees the last value that reached the file.
-    return replace_file(data_dir / "settings.json",
-                        settings.scanner ? R"({"scanner":true})" : R"({"scanner":false})");
+    return replace_file(file, settings.scanner ? R"({"scanner":true})" : R"({"scanner":false})");
 }
 
 } // namespace velmora

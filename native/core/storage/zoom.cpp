@@ -11,7 +11,8 @@
 namespace velmora {
 
 double load_zoom(const std::filesystem::path& data_dir) {
-    const auto text = read_file(data_dir / "zoom.json", simdjson::SIMDJSON_PADDING);
+    const auto text =
+        read_file(data_dir / "zoom.json", SMALL_FILE_LIMIT, simdjson::SIMDJSON_PADDING);
     if (!text) return view::ACTUAL_SIZE;
     simdjson::dom::parser parser;
     simdjson::dom::object object;

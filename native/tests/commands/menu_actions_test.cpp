@@ -151,6 +151,21 @@ TEST(MenuActionErrors, AFailedScannerSwitchIsToldOnceAndTheModeStillSwitches) {
     EXPECT_EQ(platform.events(Op::set_checked).size(), 3u);
 }
 
+TEST(MenuActionErrors, AFailedZoomSaveIsToldOnceAsTheSettingsAndTheLevelStillChanges) {
+    TempDir dir;
+    std::ofstream(dir.path() / "file") << "x";
+    AppState state{dir.path() / "file", {}}; // no file can be written below a plain file
+    FakePlatform platform;
+    platform.open_main(SITE + "/workspace");
+    for (const char* id : {"zoom-in", "zoom-in", "scanner"})
+        handle_menu_event(id, state, platform);
+    EXPECT_DOUBLE_EQ(state.zoom, 1.25);
+    const fake::EventLog told = platform.events(Op::notify);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.starts_with("Velmora could not save your settings: ")) << told[0].text;
+    EXPECT_NE(told[0].text.find("zoom.json"), std::string::npos) << told[0].text;
+}
+
 // Records, at each check mark, what the live flag and settings.json held at that moment.
 class ObservingPlatform : public FakePlatform {
 public:

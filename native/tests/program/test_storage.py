@@ -158,5 +158,106 @@ class SavesAtClose(ProgramTest):
                          "no temporary file is left behind")
 
 
+# A store page that saves one product as soon as it loads and reports the answer.
+SAVE_ONE = """<!doctype html><meta charset="utf-8"><title>save one</title>
+<script src="/__t.js"></script>
+<script>
+tryCommand('cache_products', { at: 'fresh', items: [{ slug: 'fresh-one', name: 'Fresh',
+  category: 'C', variants: [{ sku: 'F-1', name: 'F', base_price_cents: 1, stock: '' }] }] })
+  .then((outcome) => report('saved', outcome));
+</script>"""
+
+
+def three_hundred():
+    items = [{"slug": f"stored-{i}", "name": f"Part {i}", "category": "Parts",
+              "variants": [{"sku": f"S-{i}", "name": "", "base_price_cents": 100, "stock": ""}]}
+             for i in range(300)]
+    return json.dumps({"at": "seeded", "items": items}, separators=(",", ":")).encode()
+
+
+def spoilt(what, by):
+    text = three_hundred()
+    assert what in text
+    return text.replace(what, by, 1)
+
+
+# One damaged place in a catalog of 300 products; the whole file holds no catalog.
+DAMAGED_CATALOGS = {
+    "one bad UTF-8 byte": spoilt(b"Part 150", b"Part \xff50"),
+    "a price with a fraction": spoilt(b'"base_price_cents":100', b'"base_price_cents":1.5'),
+    "variants null": spoilt(b'"variants":[', b'"variants":null,"x":['),
+    "a cut-off end": three_hundred()[:-20],
+    "larger than any catalog": three_hundred() + b" " * (32 * 1024 * 1024),
+}
+
+
+class DamagedFiles(ProgramTest):
+
+    def test_an_unusable_saved_json_is_kept_aside_before_the_next_save_replaces_it(self):
+        self.sb.page("store.test", "/workspace", SAVE_ONE)
+        data = self.sb.root / "data" / DATA_DIR_NAME
+        for case, damaged in DAMAGED_CATALOGS.items():
+            with self.subTest(case=case):
+                data.mkdir(parents=True, exist_ok=True)
+                for old in data.iterdir():
+                    if old.is_file():
+                        old.unlink()
+                (data / "saved.json").write_bytes(damaged)
+                earlier = self.sb.documents_reported(ev="saved")
+                p = self.program()
+                wid = p.window()
+                saved = self.sb.wait_probe("the page's save", ev="saved", not_of=earlier)
+                self.assertEqual(saved["outcome"], "ok", saved)
+                self.assertEqual((data / "saved.json.damaged").read_bytes(), damaged,
+                                 "the damaged file is kept as it was")
+                self.assertEqual(stat.S_IMODE(os.lstat(data / "saved.json.damaged").st_mode),
+                                 0o600)
+                self.assertEqual([i["slug"] for i in self.data_file(p, "saved.json")["items"]],
+                                 ["fresh-one"])
+                self.sb.x.close(wid)
+                self.assertEqual(p.wait_exit(), 0)
+
+    def test_an_unusable_settings_json_is_kept_aside_before_scanner_mode_is_saved(self):
+        damaged = '{"scanner":tru'
+        seed_data_file(self.sb, "settings.json", damaged)
+        p, wid = self.started()
+        self.sb.x.key(wid, "ctrl+shift+s")
+        wait_until("scanner mode saved",
+                   lambda: self.data_file(p, "settings.json") == {"scanner": True})
+        self.assertEqual((p.data_dir() / "settings.json.damaged").read_text(), damaged)
+
+
+class ReadOnlyDataDir(ProgramTest):
+    """The data directory on a file system mounted read-only: the program starts all the same,
+    shows what it has, and tells each file's failed save once."""
+
+    def test_the_program_starts_and_each_failed_save_is_told_once(self):
+        seed_data_file(self.sb, "settings.json", json.dumps({"scanner": False}))
+        seed_data_file(self.sb, "saved.json", three_hundred().decode())
+        data = self.sb.root / "data" / DATA_DIR_NAME
+        os.chmod(data, 0o755)
+        self.sb.run(["mount", "--bind", str(data), str(data)])
+        self.sb.run(["mount", "-o", "remount,ro,bind", str(data)])
+        self.sb.page("store.test", "/workspace", SAVE_ONE)
+        p = self.program()
+        wid = p.window()
+        saved = self.sb.wait_probe("the page's save", ev="saved")
+        self.assertEqual(saved["outcome"], "refused", saved)
+        self.assertIn("Read-only file system", saved["error"])
+        self.sb.x.key(wid, "ctrl+shift+s")   # scanner mode on: settings.json cannot be written
+        wait_until("both notices", lambda: len(self.sb.notifications_seen()) >= 2)
+        self.sb.x.key(wid, "ctrl+shift+s")   # and off again: told before, not again
+        self.sb.x.key(wid, "F5")             # the page saves again: told before, not again
+        self.sb.wait_probe("the second save", ev="saved", not_of=[saved["doc"]])
+        self.settle(2)
+        told = sorted(n["summary"] for n in self.sb.notifications_seen())
+        self.assertEqual(len(told), 2, told)
+        self.assertTrue(told[0].startswith("Velmora could not save the saved catalog: "), told)
+        self.assertTrue(told[1].startswith("Velmora could not save your settings: "), told)
+        self.assertEqual((data / "saved.json").read_bytes(), three_hundred(), "nothing is lost")
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #include "storage/catalog.h"
 
 #include "storage/catalog_format.h"
+#include "storage/offered.h"
 #include "storage_support.h"
 
 #include <cstring>
@@ -245,6 +246,103 @@ TEST(SaveProducts, FailedRenameNamesTheErrorAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(save_products(dir.path(), products({"b"}), "T2"));
     EXPECT_EQ(read_saved(dir.path()), catalog("T2", products({"b"})));
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
+}
+
+// A catalog of 300 products in the program's own form, spoilt in one place: the file holds no
+// catalog, so it reads as the empty one; the next save keeps it as saved.json.damaged, byte for
+// byte and private, and saved.json holds what that save offered.
+struct DamageCase {
+    const char* name;
+    std::string (*spoil)(std::string text);
+};
+
+std::string full_catalog_text() {
+    return saved_json(catalog("T0", numbered(300, "stored-")));
+}
+
+class DamagedCatalogTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedCatalogTest, IsKeptAsideBeforeTheNextSaveReplacesIt) {
+    TempDir dir;
+    const std::string damaged = GetParam().spoil(full_catalog_text());
+    write_text(dir / "saved.json", damaged);
+    std::filesystem::permissions(dir / "saved.json", std::filesystem::perms::all);
+    write_text(dir / "saved.json.damaged", "an older damaged copy");
+    EXPECT_EQ(read_saved(dir.path()), Saved{});
+
+    ASSERT_TRUE(save_products(dir.path(), products({"new"}), "T1"));
+    EXPECT_EQ(read_saved(dir.path()), catalog("T1", products({"new"})));
+    EXPECT_TRUE(read_text(dir / "saved.json.damaged") == damaged) << "the damaged file is kept";
+    EXPECT_EQ(std::filesystem::status(dir / "saved.json.damaged").permissions() &
+                  std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"saved.json", "saved.json.damaged"}));
+}
+
+std::string replaced(std::string text, std::string_view what, std::string_view with) {
+    const auto at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return text.replace(at, what.size(), with);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoilt, DamagedCatalogTest,
+    ::testing::Values(
+        DamageCase{"OneBadUtf8Byte",
+                   [](std::string t) {
+                       return replaced(t, "stored-150",
+                                       "stored-\xff"
+                                       "50");
+                   }},
+        DamageCase{"APriceWithAFraction",
+                   [](std::string t) {
+                       return replaced(t, "\"base_price_cents\":100", "\"base_price_cents\":1.5");
+                   }},
+        DamageCase{"VariantsNull",
+                   [](std::string t) {
+                       return replaced(t, "\"variants\":[", "\"variants\":null,\"x\":[");
+                   }},
+        DamageCase{"CutOff", [](std::string t) { return t.substr(0, t.size() / 2); }},
+        DamageCase{"Empty", [](std::string) { return std::string(); }},
+        DamageCase{"LargerThanAnyCatalog",
+                   [](std::string t) { return t + std::string(SAVED_FILE_LIMIT, ' '); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveProducts, AUsableCatalogIsNotKeptAside) {
+    TempDir dir;
+    write_text(dir / "saved.json", "\n  " + full_catalog_text() + "\n");
+    ASSERT_TRUE(save_products(dir.path(), products({"new"}), "T1"));
+    EXPECT_EQ(read_saved(dir.path()).items.size(), 300u);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"saved.json"});
+}
+
+// The size limit leaves room for every catalog the program can write: 300 products of 60
+// variants with every text at its limit in four-byte characters and the widest prices.
+TEST(SaveProducts, TheLargestCatalogIsReadBack) {
+    const std::string emoji = "\xF0\x9F\x94\x8B";
+    auto text = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += emoji;
+        return s;
+    };
+    std::vector<Variant> variants;
+    for (int i = 0; i < 61; ++i)
+        variants.push_back(variant(std::string(64, 'K'), 100'000'000, text(161), text(41)));
+    std::vector<Product> offered;
+    for (int i = 0; i < 300; ++i) {
+        std::string slug = std::to_string(i) + std::string(120, 'x');
+        slug.resize(120);
+        offered.push_back(product(slug, variants, text(201), text(121)));
+    }
+    Saved largest{.at = text(41), .items = retain_offered(offered)};
+    ASSERT_EQ(largest.items.size(), 300u);
+    ASSERT_EQ(largest.items[0].variants.size(), 60u);
+    const std::string written = saved_json(largest);
+    EXPECT_LE(written.size(), SAVED_FILE_LIMIT);
+    TempDir dir;
+    write_text(dir / "saved.json", written);
+    EXPECT_EQ(read_saved(dir.path()).items.size(), 300u);
 }
 
 } // namespace

@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadFile, KeepsTheSpareCapacity) {
     TempDir dir;
     write_text(dir / "f", std::string(1000, 'z'));
-    const auto text = read_file(dir / "f", 64);
+    const auto text = read_file(dir / "f", 1000, 64);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, std::string(1000, 'z'));
     EXPECT_GE(text->capacity() - text->size(), 64u);
@@ -269,7 +269,7 @@ class ReadFileErrorTest : public ::testing::TestWithParam<ReadErrorCase> {};
 TEST_P(ReadFileErrorTest, NamesTheSystemsError) {
     TempDir dir;
     GetParam().make(dir / "f");
-    const auto text = read_file(dir / "f");
+    const auto text = read_file(dir / "f", 1000);
     ASSERT_FALSE(text);
     EXPECT_NE(text.error().find(std::strerror(GetParam().error)), std::string::npos)
         << text.error();
@@ -285,7 +285,83 @@ INSTANTIATE_TEST_SUITE_P(
         // A FIFO would block a plain open and read; it is refused at once.
         ReadErrorCase{
             "Fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-            EINVAL}),
+            EINVAL},
+        // A file over the limit is refused before anything is read: a sparse one of 2 GB
+        // would otherwise cost 2 GB of memory.
+        ReadErrorCase{"OverTheLimitByOneByte",
+                      [](const std::filesystem::path& p) { write_text(p, std::string(1001, 'z')); },
+                      EFBIG},
+        ReadErrorCase{"SparseTwoGigabytes",
+                      [](const std::filesystem::path& p) {
+                          write_text(p, "");
+                          std::filesystem::resize_file(p, std::uintmax_t{2} << 30);
+                      },
+                      EFBIG}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadFile, AFileOfExactlyTheLimitIsRead) {
+    TempDir dir;
+    write_text(dir / "f", std::string(1000, 'z'));
+    EXPECT_EQ(read_file(dir / "f", 1000).value_or(""), std::string(1000, 'z'));
+}
+
+// What a save finds at the name it replaces, and what of it is kept aside.
+struct AsideCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& at, const std::filesystem::path& victim);
+    bool kept; // moved to "<name>.damaged"
+};
+
+class SetAsideTest : public ::testing::TestWithParam<AsideCase> {};
+
+TEST_P(SetAsideTest, KeepsOnlyARegularFile) {
+    TempDir dir;
+    const auto target = dir / "saved.json", aside = dir / "saved.json.damaged";
+    write_text(dir / "victim", "the user's own file");
+    write_text(aside, "an older damaged copy");
+    std::filesystem::permissions(aside, std::filesystem::perms::owner_read);
+    GetParam().make(target, dir / "victim");
+    const mode_t old_mask = ::umask(0);
+    const Status kept = set_aside_damaged(target);
+    ::umask(old_mask);
+    ASSERT_TRUE(kept) << kept.error();
+    if (GetParam().kept) {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+        EXPECT_EQ(read_text(aside), "{\"at\":\"cut off");
+        EXPECT_EQ(std::filesystem::status(aside).permissions() & std::filesystem::perms::mask,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    } else {
+        EXPECT_EQ(read_text(aside), "an older damaged copy");
+    }
+    EXPECT_EQ(read_text(dir / "victim"), "the user's own file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, SetAsideTest,
+    ::testing::Values(
+        AsideCase{"ADamagedFile",
+                  [](const std::filesystem::path& at, const std::filesystem::path&) {
+                      write_text(at, "{\"at\":\"cut off");
+                  },
+                  true},
+        AsideCase{"AWorldReadableOne",
+                  [](const std::filesystem::path& at, const std::filesystem::path&) {
+                      write_text(at, "{\"at\":\"cut off");
+                      std::filesystem::permissions(at, std::filesystem::perms::all);
+                  },
+                  true},
+        AsideCase{"Nothing", [](const std::filesystem::path&, const std::filesystem::path&) {},
+                  false},
+        AsideCase{"ALink",
+                  [](const std::filesystem::path& at, const std::filesystem::path& victim) {
+                      std::filesystem::create_symlink(victim, at);
+                  },
+                  false},
+        AsideCase{"AFifo",
+                  [](const std::filesystem::path& at, const std::filesystem::path&) {
+                      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+                  },
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "storage/settings.h"
 
+#include "storage/file.h"
 #include "storage_support.h"
 
 namespace velmora {
@@ -51,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"FormFeedIsNotJsonWhitespace", "{\"scanner\":true}\f", false},
         LoadCase{"InvalidUtf8InSkippedMember", "{\"x\":\"\xFF\",\"scanner\":true}", false},
         LoadCase{"InvalidJsonInSkippedMember", R"({"x":tru,"scanner":true})", false},
-        LoadCase{"Truncated", R"({"scanner":true)", false}),
+        LoadCase{"Truncated", R"({"scanner":true)", false},
+        LoadCase{"LargerThanTheLimit", std::string(SMALL_FILE_LIMIT, ' ') + R"({"scanner":true})",
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadSettings, MissingFileGivesOff) {
@@ -75,7 +78,7 @@ class SaveSettingsTest : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveSettingsTest, WritesTheCompactObjectThroughTheTemporaryFile) {
     TempDir dir;
-    write_text(dir / "settings.json", R"({"scanner":null,"extra":[1,2,3]})");
+    write_text(dir / "settings.json", R"({ "extra": [1, 2, 3], "scanner": false })");
     save_settings(dir.path(), {.scanner = GetParam().scanner});
     EXPECT_EQ(read_text(dir / "settings.json"), GetParam().bytes);
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"settings.json"});
@@ -105,6 +108,40 @@ TEST(SaveSettings, FailedSaveKeepsTheLastValueThatReachedTheFile) {
     EXPECT_TRUE(load_settings(dir.path()).scanner);
     EXPECT_EQ(read_text(dir / "settings.json"), R"({"scanner":true})");
 }
+
+// A settings.json that holds no record is kept as settings.json.damaged (0600, replacing an
+// older one) before a save replaces it; a usable one is simply replaced.
+struct AsideCase {
+    const char* name;
+    std::string file;
+    bool kept;
+};
+
+class SaveOverTest : public ::testing::TestWithParam<AsideCase> {};
+
+TEST_P(SaveOverTest, KeepsAnUnusableFileAside) {
+    TempDir dir;
+    write_text(dir / "settings.json", GetParam().file);
+    write_text(dir / "settings.json.damaged", "older");
+    ASSERT_TRUE(save_settings(dir.path(), {.scanner = true}));
+    EXPECT_EQ(read_text(dir / "settings.json"), R"({"scanner":true})");
+    EXPECT_EQ(read_text(dir / "settings.json.damaged"),
+              GetParam().kept ? GetParam().file : "older");
+    if (GetParam().kept) {
+        EXPECT_EQ(std::filesystem::status(dir / "settings.json.damaged").permissions() &
+                      std::filesystem::perms::mask,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveOverTest,
+    ::testing::Values(AsideCase{"Usable", R"({"scanner":false})", false},
+                      AsideCase{"CutOff", R"({"scanner":fal)", true},
+                      AsideCase{"BadUtf8", "{\"x\":\"\xFF\",\"scanner\":false}", true},
+                      AsideCase{"LargerThanTheLimit",
+                                std::string(SMALL_FILE_LIMIT, ' ') + R"({"scanner":false})", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveSettings, MissingDirectoryIsSwallowed) {
     TempDir dir;

@@ -1,5 +1,6 @@
 #include "storage/zoom.h"
 
+#include "storage/file.h"
 #include "storage_support.h"
 #include "view/zoom_steps.h"
 
@@ -42,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"String", R"({"level":"1.5"})", 1.0}, LoadCase{"Null", R"({"level":null})", 1.0},
         LoadCase{"Missing", R"({"zoom":1.5})", 1.0}, LoadCase{"BareNumber", "1.5", 1.0},
         LoadCase{"Empty", "", 1.0}, LoadCase{"Truncated", R"({"level":1.5)", 1.0},
-        LoadCase{"TextAfterObject", R"({"level":1.5}x)", 1.0}),
+        LoadCase{"TextAfterObject", R"({"level":1.5}x)", 1.0},
+        LoadCase{"LargerThanTheLimit", std::string(SMALL_FILE_LIMIT, ' ') + R"({"level":1.5})",
+                 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadZoom, MissingFileOrDirectoryInPlaceGivesActualSize) {
