@@ -11,6 +11,8 @@
 #include "view/zoom_steps.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace velmora::commands {
 namespace {
@@ -22,31 +24,83 @@ void site_navigation(std::string_view path, Platform& platform) {
     (void)platform.focus();
 }
 
-// The web view's own reload, so that a page the engine could not show is asked for again; the
-// error page stands for the address that failed.
-void reload(Platform& platform) {
-    if (auto failed = policy::failed_address(platform.current_url()))
-        return (void)guard::go_to(*failed, platform);
-    (void)platform.reload();
+template <std::size_t Row> void go(Context& context) {
+    site_navigation(menu::GO_TABLE[Row].path, context.platform);
 }
 
-void switch_scanner_mode(AppState& state, Platform& platform) {
+// The web view's own reload, so that a page the engine could not show is asked for again; the
+// error page stands for the address that failed.
+void reload(Context& context) {
+    if (auto failed = policy::failed_address(context.platform.current_url()))
+        return (void)guard::go_to(*failed, context.platform);
+    (void)context.platform.reload();
+}
+
+void show_saved_catalog(Context& context) {
+    (void)guard::go_to(config::offline_url().href(), context.platform);
+}
+
+void switch_scanner_mode(Context& context) {
+    AppState& state = context.state;
     const bool on = !state.settings.scanner;
     state.settings.scanner = on;
     if (auto saved = save_settings(state.data_dir, state.settings); !saved)
-        tell_failed_save(SavedFile::settings, saved.error(), state, platform);
-    platform.set_checked(menu::SCANNER_ID, on);
-    (void)platform.run_script(scanner_script(on));
+        tell_failed_save(SavedFile::settings, saved.error(), state, context.platform);
+    context.platform.set_checked(menu::SCANNER_ID, on);
+    (void)context.platform.run_script(scanner_script(on));
+}
+
+void help_scanner(Context& context) {
+    site_navigation(menu::HELP_SCANNER_PATH, context.platform);
+}
+
+void help_developer(Context& context) {
+    (void)context.platform.open_url(config::read_developer().portfolio);
+}
+
+void find(Context& context) {
+    (void)context.platform.show_find_bar();
 }
 
 // A level the window did not take changes nothing; one that reached the window is kept.
-void zoom_to(double level, AppState& state, Platform& platform) {
-    if (level == state.zoom || !platform.set_zoom(level)) return;
+void zoom_to(double level, Context& context) {
+    AppState& state = context.state;
+    if (level == state.zoom || !context.platform.set_zoom(level)) return;
     state.zoom = level;
     // The zoom level is one of the user's settings; its failed save is told as theirs.
     if (auto saved = save_zoom(state.data_dir, level); !saved)
         tell_failed_save(SavedFile::settings, saved.error(), state, platform);
 }
+
+void zoom_in(Context& context) {
+    zoom_to(view::zoom_in(context.state.zoom), context);
+}
+
+void zoom_out(Context& context) {
+    zoom_to(view::zoom_out(context.state.zoom), context);
+}
+
+void zoom_reset(Context& context) {
+    zoom_to(view::ACTUAL_SIZE, context);
+}
+
+// The table: the program's own items, then one row for each of the go table's.
+template <std::size_t... GoRows> constexpr auto action_table(std::index_sequence<GoRows...>) {
+    return std::to_array<MenuAction>({
+        {menu::RELOAD_ID, reload},
+        {menu::OFFLINE_ID, show_saved_catalog},
+        {menu::SCANNER_ID, switch_scanner_mode},
+        {menu::HELP_SCANNER_ID, help_scanner},
+        {menu::HELP_DEVELOPER_ID, help_developer},
+        {menu::FIND_ID, find},
+        {menu::ZOOM_IN_ID, zoom_in},
+        {menu::ZOOM_OUT_ID, zoom_out},
+        {menu::ZOOM_RESET_ID, zoom_reset},
+        MenuAction{menu::GO_TABLE[GoRows].id, go<GoRows>}...,
+    });
+}
+
+constexpr auto MENU_ACTIONS = action_table(std::make_index_sequence<menu::GO_TABLE.size()>());
 
 } // namespace
 
@@ -54,19 +108,15 @@ std::string scanner_script(bool on) {
     return std::string("window.__vlm && window.__vlm.scanner(") + (on ? "true" : "false") + ")";
 }
 
+std::span<const MenuAction> menu_action_table() {
+    return MENU_ACTIONS;
+}
+
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform) {
-    if (id == menu::RELOAD_ID) return reload(platform);
-    if (id == menu::OFFLINE_ID) return (void)guard::go_to(config::offline_url().href(), platform);
-    if (id == menu::SCANNER_ID) return switch_scanner_mode(state, platform);
-    if (id == menu::HELP_SCANNER_ID) return site_navigation(menu::HELP_SCANNER_PATH, platform);
-    if (id == menu::HELP_DEVELOPER_ID)
-        return (void)platform.open_url(config::read_developer().portfolio);
-    if (id == menu::FIND_ID) return (void)platform.show_find_bar();
-    if (id == menu::ZOOM_IN_ID) return zoom_to(view::zoom_in(state.zoom), state, platform);
-    if (id == menu::ZOOM_OUT_ID) return zoom_to(view::zoom_out(state.zoom), state, platform);
-    if (id == menu::ZOOM_RESET_ID) return zoom_to(view::ACTUAL_SIZE, state, platform);
-    auto row = std::ranges::find(menu::GO_TABLE, id, &menu::GoRow::id);
-    if (row != menu::GO_TABLE.end()) site_navigation(row->path, platform);
+    auto row = std::ranges::find(MENU_ACTIONS, id, &MenuAction::id);
+    if (row == MENU_ACTIONS.end()) return;
+    Context context{state, platform};
+    row->run(context);
 }
 
 } // namespace velmora::commands

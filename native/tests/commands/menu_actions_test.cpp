@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +323,22 @@ INSTANTIATE_TEST_SUITE_P(
                  1.0,
                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The table and the menu model name the same items: a chosen item always does something, and no
+// row waits for an item that is not there.
+TEST(MenuActionTable, HasOneRowForEveryNormalAndCheckItemOfTheMenu) {
+    std::vector<std::string> items;
+    for (const auto& menu : build_menu(config::read_developer(), false).menus)
+        for (const auto& item : menu.items)
+            if (item.kind == ItemKind::normal || item.kind == ItemKind::check)
+                items.push_back(item.id);
+    std::vector<std::string> rows;
+    for (const commands::MenuAction& row : menu_action_table())
+        rows.emplace_back(row.id);
+    std::ranges::sort(items);
+    std::ranges::sort(rows);
+    EXPECT_EQ(rows, items);
+}
 
 } // namespace
 } // namespace velmora::commands

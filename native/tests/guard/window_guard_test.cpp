@@ -132,7 +132,8 @@ std::optional<Decision> run(WindowGuard& guard, const Step& step) {
     if (auto* n = std::get_if<NavigationStep>(&step))
         return guard.navigation({n->url, n->kind, n->redirect, n->user_gesture, n->method,
                                  n->referer, n->fetch_dest, n->loading, n->shown_url});
-    if (auto* w = std::get_if<NewWindowStep>(&step)) return guard.new_window(w->url, w->user_gesture);
+    if (auto* w = std::get_if<NewWindowStep>(&step))
+        return guard.new_window(w->url, w->user_gesture);
     guard.document_committed();
     return std::nullopt;
 }
@@ -205,33 +206,30 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"store_form_submitted_by_script_into_its_frame",
                      {form("https://other.test/pay", "POST", false)},
                      {stay()}},
-        SequenceCase{"store_link_into_its_frame",
-                     {link("https://other.test/side")},
-                     {stay()}},
+        SequenceCase{"store_link_into_its_frame", {link("https://other.test/side")}, {stay()}},
         SequenceCase{"frame_posts_where_the_store_built_entries_for",
-                     {entries("https://other.test/acs", "post"),
-                      other("https://other.test/poster"),
+                     {entries("https://other.test/acs", "post"), other("https://other.test/poster"),
                       form("https://other.test/acs", "POST", false, "https://other.test/poster")},
                      {stay(), stay()}},
-        SequenceCase{"frame_window_open_without_a_click",
-                     {other("https://other.test/frame"),
-                      new_window("https://other.test/popup", false)},
-                     {stay(), cancel()}},
+        SequenceCase{
+            "frame_window_open_without_a_click",
+            {other("https://other.test/frame"), new_window("https://other.test/popup", false)},
+            {stay(), cancel()}},
         SequenceCase{"store_window_open_of_another_site_without_a_click",
                      {new_window("https://other.test/popup", false)},
                      {cancel()}},
-        SequenceCase{"frame_link_to_a_new_window_clicked",
-                     {other("https://other.test/frame"),
-                      new_window("https://other.test/secure", true)},
-                     {stay(), hand_off("https://other.test/secure")}},
-        SequenceCase{"frame_window_open_on_a_click",
-                     {other("https://other.test/frame"),
-                      new_window("https://other.test/secure", true)},
-                     {stay(), hand_off("https://other.test/secure")}},
+        SequenceCase{
+            "frame_link_to_a_new_window_clicked",
+            {other("https://other.test/frame"), new_window("https://other.test/secure", true)},
+            {stay(), hand_off("https://other.test/secure")}},
+        SequenceCase{
+            "frame_window_open_on_a_click",
+            {other("https://other.test/frame"), new_window("https://other.test/secure", true)},
+            {stay(), hand_off("https://other.test/secure")}},
         // Only the page that built them can have sent them; its next page's frame has not.
         SequenceCase{"a_frame_without_referer_posts_where_the_page_before_built_entries_for",
-                     {entries("https://other.test/acs", "post"), other(SITE + "/cart"),
-                      Committed{}, other("https://other.test/poster"),
+                     {entries("https://other.test/acs", "post"), other(SITE + "/cart"), Committed{},
+                      other("https://other.test/poster"),
                       form("https://other.test/acs", "POST", false, "")},
                      {stay(), stay(), stay()}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -269,8 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                      stay()),
         clicked_link("about_blank_proceeds", "about:blank", stay()),
         clicked_link("about_blank_with_a_fragment_is_cancelled", "about:blank#x", cancel()),
-        clicked_link("ftp_url_is_cancelled_and_not_handed_on", "ftp://other.test/file",
-                     cancel()),
+        clicked_link("ftp_url_is_cancelled_and_not_handed_on", "ftp://other.test/file", cancel()),
         // The engine itself shows no top-level data: document; with `download` it is a
         // download, which the guard judges when it starts.
         clicked_link("data_link_goes_on_to_the_engine", "data:text/html,<p>x", stay()),
@@ -310,8 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       link("https://other.test/a")},
                      {stay(), stay()}},
         SequenceCase{"a_link_report_does_not_count_for_a_form",
-                     {clicked("https://other.test/a"),
-                      form("https://other.test/a", "GET", true)},
+                     {clicked("https://other.test/a"), form("https://other.test/a", "GET", true)},
                      {stay()}},
         SequenceCase{"a_new_document_drops_what_the_one_before_reported",
                      {clicked("https://other.test/a"), Committed{}, link("https://other.test/a")},
@@ -331,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {clicked("https://other.test/search"), link("https://other.test/search?q=1")},
                      {stay()}},
         SequenceCase{"an_unknown_report_drops_the_last_click",
-                     {clicked("https://other.test/a"), ReportStep{"hover", "https://other.test/a", false, ""},
+                     {clicked("https://other.test/a"),
+                      ReportStep{"hover", "https://other.test/a", false, ""},
                       link("https://other.test/a")},
                      {stay()}},
         SequenceCase{"entries_keep_the_last_click",
@@ -381,15 +378,16 @@ const std::string MAIL = "mailto:parts@store.test";
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, HandOffToAnotherProgram,
-    testing::Values(SequenceCase{"clicked_by_the_user", {clicked(MAIL), link(MAIL)}, {hand_off(MAIL)}},
-                    SequenceCase{"clicked_by_a_script", {clicked(MAIL, false), link(MAIL)}, {cancel()}},
-                    SequenceCase{"reported_but_without_the_engines_gesture",
-                                 {clicked(MAIL), link(MAIL, false)},
-                                 {cancel()}},
-                    SequenceCase{"a_frames_link", {link(MAIL)}, {cancel()}},
-                    SequenceCase{"a_form_to_mail", {submitted(MAIL), form(MAIL, "GET", true)}, {cancel()}},
-                    SequenceCase{"a_redirect_to_mail", {redirect(MAIL, "document")}, {cancel()}},
-                    SequenceCase{"a_frame_about_srcdoc", {other("about:srcdoc")}, {stay()}}),
+    testing::Values(
+        SequenceCase{"clicked_by_the_user", {clicked(MAIL), link(MAIL)}, {hand_off(MAIL)}},
+        SequenceCase{"clicked_by_a_script", {clicked(MAIL, false), link(MAIL)}, {cancel()}},
+        SequenceCase{"reported_but_without_the_engines_gesture",
+                     {clicked(MAIL), link(MAIL, false)},
+                     {cancel()}},
+        SequenceCase{"a_frames_link", {link(MAIL)}, {cancel()}},
+        SequenceCase{"a_form_to_mail", {submitted(MAIL), form(MAIL, "GET", true)}, {cancel()}},
+        SequenceCase{"a_redirect_to_mail", {redirect(MAIL, "document")}, {cancel()}},
+        SequenceCase{"a_frame_about_srcdoc", {other("about:srcdoc")}, {stay()}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AnswerCase {
@@ -432,8 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"a_frames_document_of_another_site", "https://other.test/frame", false, 200,
                    true, stay()},
         AnswerCase{"a_frames_error_without_a_body", SITE + "/frame", false, 500, false, stay()},
-        AnswerCase{"the_local_pages", std::string(config::START_ADDRESS), true, 200, true,
-                   stay()},
+        AnswerCase{"the_local_pages", std::string(config::START_ADDRESS), true, 200, true, stay()},
         AnswerCase{"an_address_of_no_scheme_the_window_knows", "ftp://other.test/f", true, 200,
                    true, cancel()}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -458,24 +455,24 @@ TEST_P(FailedLoads, ShowNothingTheErrorPageOrFindOutWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FailedLoads,
-    testing::Values(
-        FailedLoadCase{"store_interrupted", SITE + "/cart", LoadError::interrupted, cancel()},
-        FailedLoadCase{"store_unreachable", SITE + "/cart", LoadError::failed,
-                       show_error("reason=network&address=" + encoded("/cart"))},
-        FailedLoadCase{"store_given_up_is_found_out", SITE + "/cart", LoadError::given_up,
-                       find_out_why(SITE + "/cart")},
-        FailedLoadCase{"another_site_unreachable", "https://other.test/", LoadError::failed,
-                       hand_off("https://other.test/")},
-        FailedLoadCase{"another_site_given_up", "https://other.test/", LoadError::given_up,
-                       hand_off("https://other.test/")},
-        FailedLoadCase{"another_site_interrupted", "https://other.test/", LoadError::interrupted,
-                       cancel()},
-        FailedLoadCase{"store_host_over_http_given_up", "http://" + HOST + "/",
-                       LoadError::given_up, hand_off("http://" + HOST + "/")},
-        FailedLoadCase{"a_local_page", std::string(config::START_ADDRESS), LoadError::failed,
-                       cancel()},
-        FailedLoadCase{"a_local_page_given_up", std::string(config::START_ADDRESS),
-                       LoadError::given_up, cancel()}),
+    testing::Values(FailedLoadCase{"store_interrupted", SITE + "/cart", LoadError::interrupted,
+                                   cancel()},
+                    FailedLoadCase{"store_unreachable", SITE + "/cart", LoadError::failed,
+                                   show_error("reason=network&address=" + encoded("/cart"))},
+                    FailedLoadCase{"store_given_up_is_found_out", SITE + "/cart",
+                                   LoadError::given_up, find_out_why(SITE + "/cart")},
+                    FailedLoadCase{"another_site_unreachable", "https://other.test/",
+                                   LoadError::failed, hand_off("https://other.test/")},
+                    FailedLoadCase{"another_site_given_up", "https://other.test/",
+                                   LoadError::given_up, hand_off("https://other.test/")},
+                    FailedLoadCase{"another_site_interrupted", "https://other.test/",
+                                   LoadError::interrupted, cancel()},
+                    FailedLoadCase{"store_host_over_http_given_up", "http://" + HOST + "/",
+                                   LoadError::given_up, hand_off("http://" + HOST + "/")},
+                    FailedLoadCase{"a_local_page", std::string(config::START_ADDRESS),
+                                   LoadError::failed, cancel()},
+                    FailedLoadCase{"a_local_page_given_up", std::string(config::START_ADDRESS),
+                                   LoadError::given_up, cancel()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HandshakeCheck, ARefusedCertificateShowsTheCertificatesErrorPage) {
@@ -590,9 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"data_export_by_script_alone_is_refused",
                      {link(CSV, false), DownloadStep{CSV}},
                      {REFUSE}},
-        DownloadCase{"store_blob_export_is_saved",
-                     {DownloadStep{"blob:" + SITE + "/5b1c0e2a"}},
-                     {SAVE}},
+        DownloadCase{
+            "store_blob_export_is_saved", {DownloadStep{"blob:" + SITE + "/5b1c0e2a"}}, {SAVE}},
         DownloadCase{"pdf_viewers_save_is_saved",
                      {DownloadStep{std::string(download::PDF_VIEWER_BLOB) + "1f2e"}},
                      {SAVE}},
@@ -619,9 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"a_gesture_too_long_ago_is_forgotten",
                      many_navigations(link(BROCHURE), DownloadStep{BROCHURE}),
                      {REFUSE}},
-        DownloadCase{"save_link_as_asks_where",
-                     {MenuStep{INVOICE}, DownloadStep{INVOICE}},
-                     {ASK, ASK}},
+        DownloadCase{
+            "save_link_as_asks_where", {MenuStep{INVOICE}, DownloadStep{INVOICE}}, {ASK, ASK}},
         DownloadCase{"the_menus_save_asks_once",
                      {MenuStep{INVOICE}, DownloadStep{INVOICE}, DownloadStep{INVOICE}},
                      {ASK, ASK, SAVE}},
@@ -632,9 +627,8 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"download_linked_file_of_another_site_goes_to_the_browser",
                      {MenuStep{BROCHURE}, DownloadStep{BROCHURE}},
                      {HAND_OFF, REFUSE}},
-        DownloadCase{"the_menu_saves_nothing_of_an_ftp_link",
-                     {MenuStep{"ftp://other.test/f"}},
-                     {REFUSE}}),
+        DownloadCase{
+            "the_menu_saves_nothing_of_an_ftp_link", {MenuStep{"ftp://other.test/f"}}, {REFUSE}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MenuLabelCase {
