@@ -40,6 +40,8 @@ FileOutcome cache_products(Arguments& args, const std::filesystem::path& data_di
     if (!items) return {fail(items.error())};
     auto at = args.string("at");
     if (!at) return {fail(at.error())};
+    // A refused call is answered to the page alone; only a save that failed tells the user.
+    if (items->size() > MAX_OFFERED_PRODUCTS) return {fail("too many products")};
     if (auto saved = save_products(data_dir, *items, *at); !saved)
         return {fail(saved.error()), SavedFile::catalog};
     return {NULL_RESULT};

@@ -192,13 +192,14 @@ TEST_F(PageCommands, TwentyProductsAreSavedAndComeBackFirstInOrder) {
     EXPECT_EQ(saved_slugs(), expected);
 }
 
-TEST_F(PageCommands, TwentyOneProductsAreRefusedAndSavedJsonStaysAsItWas) {
+TEST_F(PageCommands, TwentyOneProductsAreRefusedToThePageAloneAndSavedJsonStaysAsItWas) {
     ASSERT_EQ(ok("cache_products", R"({"items":)" + items_json(3) + R"(,"at":"t1"})"), "null");
     const auto before = read_file(dir_ / "saved.json");
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(error("cache_products", R"({"items":)" + items_json(21, 100) + R"(,"at":"t2"})"),
               "too many products");
     EXPECT_EQ(read_file(dir_ / "saved.json"), before);
+    EXPECT_EQ(platform_.events(Op::notify), fake::EventLog{}) << "a refused call tells no one";
 }
 
 TEST_F(PageCommands, AFailedSaveAnswersItsErrorEachTimeAndNotifiesOnce) {

@@ -93,6 +93,8 @@ class StorePage(ProgramTest):
                self.sb.probes(ev="command")]
         self.assertEqual(got[0], ("ok", "null"))
         self.assertEqual(got[1], ("refused", "too many products"))
+        self.settle(1)   # the time a notification would take to reach the desktop
+        self.assertEqual(self.sb.notifications_seen(), [], "a refused call tells the page alone")
         self.assertEqual(got[2][0], "refused")
         self.assertRegex(got[2][1], r"\bat\b", "the argument error names the argument")
         self.assertEqual(got[3][0], "refused")
