@@ -96,19 +96,8 @@ function install() {
     if (r.code !== null) location.assign(SITE + '/workspace/scan?code=' + encodeURIComponent(r.code));
   }
 
-  // The banner lies over the top of the page; the body's top padding grows by its height, so
-  // that it covers none of the page, and is given back when the banner goes.
-  let bannerRoom = null; // { inline: the body's own inline padding-top, base: its computed px }
-
-  function makeRoom() {
-    const body = document.body;
-    if (!banner || !body) return;
-    if (!bannerRoom) {
-      bannerRoom = { inline: body.style.paddingTop, base: parseFloat(getComputedStyle(body).paddingTop) || 0 };
-    }
-    body.style.paddingTop = bannerRoom.base + banner.offsetHeight + 'px';
-  }
-
+  // The banner lies over the top of the page and takes none of its room: the page stays where
+  // it is, so nothing moves under the pointer while the user works.
   function onOffline() {
     if (banner || !document.body) return;
     banner = element('div', BANNER_STYLE, 'You are offline. ');
@@ -120,15 +109,12 @@ function install() {
     });
     banner.appendChild(button);
     document.body.appendChild(banner);
-    makeRoom();
   }
 
   function onOnline() {
     if (!banner) return;
     banner.remove();
     banner = null;
-    if (bannerRoom && document.body) document.body.style.paddingTop = bannerRoom.inline;
-    bannerRoom = null;
   }
 
   const sync = storeSync(invoke, store);
@@ -147,8 +133,6 @@ function install() {
   sync.watchHistory();
   window.addEventListener('offline', onOffline);
   window.addEventListener('online', onOnline);
-  // The banner wraps onto more lines in a narrower window.
-  window.addEventListener('resize', makeRoom);
 
   function ready() {
     showPill();

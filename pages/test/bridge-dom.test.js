@@ -26,7 +26,6 @@ test('start sequence: listener, global, scanner mode, history, offline, then rea
     'listen popstate+vlm',
     'listen offline+vlm',
     'listen online+vlm',
-    'listen resize+vlm',
     'listen DOMContentLoaded+vlm',
     'fetch /api/desktop/products',
     'invoke app_version+vlm',
@@ -234,28 +233,21 @@ test('banner: offline shows one, online removes it', async () => {
   assert.equal(banners(window).length, 1);
 });
 
-test('banner: the page moves down by the banner\'s height and gets its room back', async () => {
+test('banner: it lies over the page, which keeps its place and its padding', async () => {
   const { window } = loadBridge({
     inHead: 'document.head.append(Object.assign(document.createElement("style"), ' +
       '{ textContent: "body { padding-top: 10px }" }))',
   });
   await settle();
   const body = window.document.body;
-  let height = 52;
-  Object.defineProperty(window.HTMLElement.prototype, 'offsetHeight', {
-    configurable: true,
-    get() { return this.getAttribute('role') === 'alert' ? height : 0; },
-  });
+  body.style.paddingBottom = '7px';
   window.dispatchEvent(new window.Event('offline'));
-  assert.equal(body.style.paddingTop, '62px', 'the page\'s own 10px and the banner\'s 52px');
-  height = 96; // wrapped onto two lines in a narrower window
+  assert.equal(banners(window).length, 1);
   window.dispatchEvent(new window.Event('resize'));
-  assert.equal(body.style.paddingTop, '106px');
-  window.dispatchEvent(new window.Event('online'));
-  assert.equal(body.style.paddingTop, '', 'the page\'s own style again');
+  assert.deepEqual([body.style.paddingTop, body.style.paddingBottom], ['', '7px']);
   assert.equal(window.getComputedStyle(body).paddingTop, '10px');
-  window.dispatchEvent(new window.Event('resize'));
-  assert.equal(body.style.paddingTop, '', 'no banner, no room kept');
+  window.dispatchEvent(new window.Event('online'));
+  assert.deepEqual([body.style.paddingTop, body.style.paddingBottom], ['', '7px']);
 });
 
 test('banner: an offline event before the body exists shows none; a later one does', async () => {

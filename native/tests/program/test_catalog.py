@@ -58,7 +58,7 @@ class SavedProducts(ProgramTest):
 
 BANNER_WATCH = """<!doctype html><meta charset="utf-8"><title>workspace</title>
 <script src="/__t.js"></script><body><h1>Workspace</h1><script>
-// Where the page's heading is: under the banner, or at its place without one.
+// Where the page's heading is: the banner lies over the page and moves nothing.
 const heading = () => String(Math.round(document.querySelector('h1').getBoundingClientRect().top));
 addEventListener('load', () => report('load', { heading: heading() }));
 addEventListener('online', () => report('online', { heading: heading() }));
@@ -78,18 +78,17 @@ new MutationObserver(() => {
 
 class OfflineBanner(ProgramTest):
 
-    def test_the_banner_moves_the_page_down_and_gives_the_room_back(self):
+    def test_the_banner_lies_over_the_page_which_stays_where_it_is(self):
         self.sb.page("store.test", "/workspace", BANNER_WATCH)
         self.started()
         at_load = int(self.sb.wait_probe("the page's load", ev="load")["heading"])
         self.sb.set_online(False)
         banner = self.sb.wait_probe("the offline banner", ev="target", id="banner")
-        self.assertGreaterEqual(int(banner["heading"]), int(banner["bottom"]),
-                                "the heading is below the banner, not under it")
         self.assertGreater(int(banner["bottom"]), 0)
+        self.assertEqual(int(banner["heading"]), at_load, "the heading has not moved")
         self.sb.set_online(True)
         online = self.sb.wait_probe("the page back online", ev="online")
-        self.assertEqual(int(online["heading"]), at_load, "the heading is back at its place")
+        self.assertEqual(int(online["heading"]), at_load)
 
     def test_going_offline_on_a_store_page_offers_the_saved_catalog(self):
         self.sb.page("store.test", "/workspace", BANNER_WATCH)
