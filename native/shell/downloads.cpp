@@ -1,6 +1,7 @@
 #include "downloads.h"
 
 #include "download/file_name.h"
+#include "download/progress.h"
 #include "request_header.h"
 
 #include <glib/gstdio.h>
@@ -40,7 +41,7 @@ void style_bar_once() {
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
         css,
-        ".velmora-downloads { border-bottom: 1px solid alpha(black, 0.15); padding: 0 6px; }"
+        ".velmora-downloads { padding: 0 6px; }"
         ".velmora-downloads progressbar trough, .velmora-downloads progressbar progress"
         " { min-height: 4px; }"
         ".velmora-downloads button { padding: 2px 6px; min-height: 0; }"
@@ -67,8 +68,8 @@ struct Downloads::Row {
     std::string name;
     std::filesystem::path destination;
     bool created = false, failed = false, done = false;
-    GtkWidget *box = nullptr, *progress = nullptr, *status = nullptr, *cancel = nullptr,
-              *open = nullptr, *show = nullptr;
+    GtkWidget *box = nullptr, *progress = nullptr, *size = nullptr, *status = nullptr,
+              *cancel = nullptr, *open = nullptr, *show = nullptr;
 
     ~Row() {
         if (download) {
@@ -91,13 +92,14 @@ struct Downloads::Row {
         progress = gtk_progress_bar_new();
         gtk_widget_set_size_request(progress, 160, -1);
         gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
+        size = gtk_label_new("");
         status = gtk_label_new("");
         cancel = small_button("Cancel");
         open = small_button("Open");
         show = small_button("Show in folder");
         GtkWidget* dismiss = small_button("\u00D7");
         gtk_widget_set_tooltip_text(dismiss, "Remove from the list");
-        for (GtkWidget* w : {icon, label, progress, status})
+        for (GtkWidget* w : {icon, label, progress, size, status})
             gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
         gtk_box_pack_end(GTK_BOX(box), dismiss, FALSE, FALSE, 0);
         for (GtkWidget* w : {show, open, cancel})
@@ -193,6 +195,12 @@ struct Downloads::Row {
         auto* row = static_cast<Row*>(data);
         gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row->progress),
                                       webkit_download_get_estimated_progress(download));
+        WebKitURIResponse* response = webkit_download_get_response(download);
+        const std::string text =
+            download::running_text(webkit_download_get_received_data_length(download),
+                                   response ? webkit_uri_response_get_content_length(response) : 0,
+                                   webkit_download_get_elapsed_time(download));
+        gtk_label_set_text(GTK_LABEL(row->size), text.c_str());
     }
 
     static void on_failed(WebKitDownload*, GError* error, gpointer data) noexcept {
@@ -202,6 +210,7 @@ struct Downloads::Row {
         if (row->created) g_unlink(row->destination.c_str());
         const bool cancelled =
             g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+        gtk_widget_hide(row->size);
         row->end(cancelled ? "Cancelled" : error ? error->message : "Failed", !cancelled);
     }
 
@@ -209,6 +218,9 @@ struct Downloads::Row {
         auto* row = static_cast<Row*>(data);
         if (row->failed) return;
         row->end("Done", false);
+        const std::string size =
+            download::size_text(webkit_download_get_received_data_length(row->download));
+        gtk_label_set_text(GTK_LABEL(row->size), size.c_str());
         gtk_widget_show(row->open);
         gtk_widget_show(row->show);
         row->owner->app_.download_finished(row->name,
@@ -333,7 +345,9 @@ void Downloads::started(WebKitDownload* download) {
 
 void Downloads::show_row(Row* row) {
     row->build();
+    // The newest download is the bar's first line.
     gtk_box_pack_start(GTK_BOX(bar_), row->box, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(bar_), row->box, 0);
     // The oldest ended downloads give way to the new one.
     while (std::ranges::count_if(rows_, [](const auto& r) { return r->box != nullptr; }) >
            static_cast<std::ptrdiff_t>(SHOWN_ROWS)) {

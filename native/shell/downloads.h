@@ -1,9 +1,9 @@
 #pragma once
 // Every download of the main window's web view, through one path: the window's guard decides
 // (guard/window_guard.h), the file gets an unused safe name in the user's download folder
-// (download/file_name.h) or the place the user picks, and a slim bar under the menu shows each
-// download while it runs and when it ends. A failed or cancelled download leaves no partial
-// file; the program is told of a finished one (App::download_finished).
+// (download/file_name.h) or the place the user picks, and a slim bar over the page's bottom
+// edge shows each download while it runs and when it ends. A failed or cancelled download
+// leaves no partial file; the program is told of a finished one (App::download_finished).
 
 #include "app/app.h"
 #include "download/download_policy.h"

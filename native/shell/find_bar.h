@@ -1,7 +1,7 @@
 #pragma once
-// The find bar: a search field with the match count, under the menu bar, searching the web
-// view's page through WebKit's find controller. Enter and F3 go to the next match, Shift+Enter
-// and Shift+F3 to the previous one, Escape closes the bar and clears the highlight.
+// The find bar: a search field with the match count, over the page's bottom edge, searching
+// the web view's page through WebKit's find controller. Enter and F3 go to the next match,
+// Shift+Enter and Shift+F3 to the previous one, Escape closes the bar and clears the highlight.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

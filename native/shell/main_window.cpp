@@ -13,6 +13,7 @@
 #include "page_channel.h"
 #include "page_close.h"
 #include "page_keys.h"
+#include "page_overlay.h"
 #include "view/spelling_languages.h"
 #include "view/window_fit.h"
 #include "view_controls.h"
@@ -191,16 +192,14 @@ Status MainWindow::build() {
         gtk_window_add_accel_group(window_, options_.menu->accel_group());
         gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
     }
+    // What appears while the user works lies over the page and takes none of its room: the
+    // load line along its top edge, the find bar and the downloads along its bottom edge.
+    page_ = std::make_unique<PageOverlay>(GTK_WIDGET(view_));
+    page_->add_over_top(connect_view_controls(view_));
     find_bar_ = std::make_unique<FindBar>(view_);
-    gtk_box_pack_start(GTK_BOX(box), find_bar_->widget(), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), downloads_->bar(), FALSE, FALSE, 0);
-    // The load-progress line lies over the page's top edge and takes no room of its own.
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
-    GtkWidget* line = connect_view_controls(view_);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), line);
-    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), line, TRUE);
-    gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
+    page_->add_bar(find_bar_->widget());
+    page_->add_bar(downloads_->bar());
+    gtk_box_pack_start(GTK_BOX(box), page_->widget(), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
 
     webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());

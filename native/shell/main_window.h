@@ -1,7 +1,8 @@
 #pragma once
 // The window "main": a GtkWindow with the menu bar above a WebKitWebView on its own web
 // context, served the local origin, with the page-command channel, the navigation hooks and the
-// window-state keeper attached. Its operations are what Platform asks of the main window.
+// window-state keeper attached; the bars that come and go lie over the page (page_overlay.h). Its
+// operations are what Platform asks of the main window.
 
 #include "app/app.h"
 #include "base/result.h"
@@ -19,6 +20,7 @@ namespace velmora::shell {
 class Downloads;
 class FindBar;
 class MenuBar;
+class PageOverlay;
 class WindowStateKeeper;
 
 class MainWindow {
@@ -71,6 +73,7 @@ private:
     WebKitWebView* view_ = nullptr;
     // The web view's last reference, released once the event loop has ended (see build()).
     GObject* view_ref_ = nullptr;
+    std::unique_ptr<PageOverlay> page_;
     std::unique_ptr<FindBar> find_bar_;
     std::unique_ptr<WindowStateKeeper> state_keeper_;
     std::unique_ptr<Downloads> downloads_;

@@ -24,7 +24,7 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         return p, wid
 
     def click_link(self, wid, element_id="t"):
-        """Clicks the element where it is now: the download bar above the page moves it down."""
+        """Clicks the element where the page last reported it."""
         target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
         resized = self.sb.probes(ev="resize")
         height = int((resized[-1] if resized else target)["height"])
@@ -54,7 +54,6 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         self.downloads.mkdir()
         (self.downloads / "invoice-1042.pdf").write_text("the user's own file")
         p, wid = self.start_on("/workspace", invoice_page())
-        height = int(self.sb.wait_probe("the page's place", ev="target", id="t")["height"])
         names = ["invoice-1042.pdf"]
         for n in range(1, 4):
             self.click_link(wid)
@@ -63,9 +62,8 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         self.assertEqual((self.downloads / "invoice-1042.pdf").read_text(), "the user's own file")
         for name in names[1:]:
             wait_until(f"{name} complete", lambda: (self.downloads / name).read_bytes() == PDF)
-        # The download bar under the menu takes its height from the page.
-        shrunk = self.sb.wait_probe("the page to make room for the download bar", ev="resize")
-        self.assertLess(int(shrunk["height"]), height)
+        # The download bar lies over the page, which keeps its size.
+        self.assertEqual([int(r["height"]) for r in self.sb.probes(ev="resize")], [])
         self.assertEqual(self.sb.urls_opened(), [])
 
     def test_a_download_that_ends_while_the_window_is_away_is_told(self):

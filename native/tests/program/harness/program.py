@@ -206,6 +206,10 @@ class X:
         self._out("xdotool", "mousemove", "--window", str(wid), "--sync", str(x), str(y),
                   "click", "1")
 
+    def point(self, wid, x, y):
+        """Moves the pointer to (x, y) inside the window's client area, clicking nothing."""
+        self._out("xdotool", "mousemove", "--window", str(wid), "--sync", str(x), str(y))
+
     def minimize(self, wid):
         self._out("xdotool", "windowminimize", "--sync", str(wid))
 
