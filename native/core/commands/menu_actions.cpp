@@ -69,7 +69,7 @@ void zoom_to(double level, Context& context) {
     state.zoom = level;
     // The zoom level is one of the user's settings; its failed save is told as theirs.
     if (auto saved = save_zoom(state.data_dir, level); !saved)
-        tell_failed_save(SavedFile::settings, saved.error(), state, platform);
+        tell_failed_save(SavedFile::settings, saved.error(), state, context.platform);
 }
 
 void zoom_in(Context& context) {
