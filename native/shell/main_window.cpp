@@ -211,7 +211,8 @@ Status MainWindow::build() {
     gtk_widget_set_size_request(GTK_WIDGET(view_), fit.minimum.width, fit.minimum.height);
     // A window without a saved place opens in the middle of the work area.
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-    state_keeper_->restore_and_show(fit.size.width, fit.size.height);
+    state_keeper_->restore_and_show(fit.size, {MIN_INNER_WIDTH, MIN_INNER_HEIGHT},
+                                    {FRAME_WIDTH, FRAME_HEIGHT + menu_height});
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     return {};
 }

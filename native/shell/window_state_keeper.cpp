@@ -10,14 +10,21 @@ namespace {
 // Changes that come in bursts (a drag, a resize) are written once they settle.
 constexpr guint SAVE_DELAY_MS = 400;
 
-std::vector<Rect> connected_monitors(GtkWindow* window) {
-    std::vector<Rect> monitors;
+// The monitors, the primary one first, with the work areas their panels leave.
+std::vector<Monitor> connected_monitors(GtkWindow* window) {
+    std::vector<Monitor> monitors;
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     const int n = display ? gdk_display_get_n_monitors(display) : 0;
     for (int i = 0; i < n; ++i) {
-        GdkRectangle r;
-        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
-        monitors.push_back({r.x, r.y, r.width, r.height});
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle r, w;
+        gdk_monitor_get_geometry(monitor, &r);
+        gdk_monitor_get_workarea(monitor, &w);
+        const Monitor m{{r.x, r.y, r.width, r.height}, {w.x, w.y, w.width, w.height}};
+        if (gdk_monitor_is_primary(monitor))
+            monitors.insert(monitors.begin(), m);
+        else
+            monitors.push_back(m);
     }
     return monitors;
 }
@@ -54,10 +61,12 @@ WindowStateKeeper::~WindowStateKeeper() {
     if (timer_) g_source_remove(timer_);
 }
 
-void WindowStateKeeper::restore_and_show(int default_width, int default_height) {
-    current_ = {default_width, default_height, std::nullopt, false, true, true, false};
+void WindowStateKeeper::restore_and_show(view::Size first, view::Size minimum, view::Size around) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    current_ = {first.width, first.height, std::nullopt, false, true, true, false, scale};
     if (auto it = states_.find(label_); it != states_.end())
-        current_ = state_to_restore(it->second, connected_monitors(window_));
+        current_ =
+            state_to_restore(it->second, {connected_monitors(window_), scale, minimum, around});
 
     gtk_window_set_default_size(window_, current_.width, current_.height + extra_height_);
     if (current_.position) gtk_window_move(window_, current_.position->x, current_.position->y);
@@ -165,6 +174,7 @@ void WindowStateKeeper::save() {
         timer_ = 0;
     }
     if (!closing_) current_.visible = gtk_widget_get_visible(GTK_WIDGET(window_));
+    current_.scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
     states_.insert_or_assign(label_, current_);
     const std::string text = window_states_to_json(states_);
     if (text == last_written_) return;

@@ -24,8 +24,10 @@ public:
     WindowStateKeeper(const WindowStateKeeper&) = delete;
     WindowStateKeeper& operator=(const WindowStateKeeper&) = delete;
 
-    // Applies the saved state (or the given defaults when there is none) and shows the window.
-    void restore_and_show(int default_width, int default_height);
+    // Applies the saved state, fitted to the screen as it is now (app/window_state.h), or the
+    // first size when there is none, and shows the window. `minimum` is the web view's, `around`
+    // what the window adds to it (the menu bar and the frame).
+    void restore_and_show(view::Size first, view::Size minimum, view::Size around);
     // Writes the state now if it changed since the last write.
     void save();
 

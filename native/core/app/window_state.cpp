@@ -5,6 +5,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace velmora {
@@ -12,6 +13,8 @@ namespace {
 
 // Sizes beyond this are no window's.
 constexpr std::int64_t MAX_EXTENT = 1 << 16;
+// Scales beyond this are no desktop's.
+constexpr std::int64_t MAX_SCALE = 16;
 
 std::optional<int> int_member(simdjson::dom::object& object, std::string_view key, std::int64_t min,
                               std::int64_t max) {
@@ -39,6 +42,11 @@ std::optional<WindowState> state_from(simdjson::dom::element element) {
         return std::nullopt;
 
     WindowState state{*width, *height, std::nullopt, *maximized, *visible, *decorated, *fullscreen};
+    if (simdjson::dom::element scale; !object["scale"].get(scale)) {
+        auto value = int_member(object, "scale", 1, MAX_SCALE);
+        if (!value) return std::nullopt;
+        state.scale = *value;
+    }
     // The position is optional as a pair: both coordinates or neither.
     simdjson::dom::element x_element, y_element;
     bool has_x = !object["x"].get(x_element), has_y = !object["y"].get(y_element);
@@ -66,7 +74,9 @@ std::string window_states_to_json(const WindowStates& states) {
                    std::to_string(s.position->y);
         out += std::string(R"(,"maximized":)") + flag(s.maximized) + R"(,"visible":)" +
                flag(s.visible) + R"(,"decorated":)" + flag(s.decorated) + R"(,"fullscreen":)" +
-               flag(s.fullscreen) + "}";
+               flag(s.fullscreen);
+        if (s.scale > 0) out += R"(,"scale":)" + std::to_string(s.scale);
+        out += "}";
     }
     out += '}';
     return out;
@@ -102,20 +112,55 @@ bool position_on_monitors(Point position, int width, int height, std::span<const
     return false;
 }
 
-WindowState state_to_restore(WindowState saved, std::span<const Rect> monitors) {
-    // No larger than the largest monitor: a window far taller than any screen comes up blank.
-    if (!monitors.empty()) {
-        int widest = 1, tallest = 1;
-        for (const Rect& monitor : monitors) {
-            widest = std::max(widest, monitor.width);
-            tallest = std::max(tallest, monitor.height);
-        }
-        saved.width = std::min(saved.width, widest);
-        saved.height = std::min(saved.height, tallest);
+namespace {
+
+// A length saved at the scale `from` that covers as many of the screen's pixels at `to`.
+int rescaled(int value, int from, int to) {
+    const auto scaled = std::llround(static_cast<double>(value) * from / to);
+    return static_cast<int>(std::clamp<std::int64_t>(scaled, -MAX_EXTENT, MAX_EXTENT));
+}
+
+} // namespace
+
+WindowState state_to_restore(WindowState saved, const Screen& screen) {
+    if (saved.scale > 0 && screen.scale > 0 && saved.scale != screen.scale) {
+        saved.width = std::max(1, rescaled(saved.width, saved.scale, screen.scale));
+        saved.height = std::max(1, rescaled(saved.height, saved.scale, screen.scale));
+        if (saved.position)
+            saved.position = Point{rescaled(saved.position->x, saved.scale, screen.scale),
+                                   rescaled(saved.position->y, saved.scale, screen.scale)};
     }
-    if (saved.position &&
-        !position_on_monitors(*saved.position, saved.width, saved.height, monitors))
+    saved.scale = screen.scale;
+    if (screen.monitors.empty()) {
         saved.position.reset();
+        return saved;
+    }
+    const Monitor* on = &screen.monitors.front();
+    if (saved.position) {
+        auto holds = [&](const Monitor& m) {
+            return position_on_monitors(*saved.position, saved.width, saved.height,
+                                        std::span(&m.geometry, 1));
+        };
+        auto found = std::ranges::find_if(screen.monitors, holds);
+        if (found == screen.monitors.end())
+            saved.position.reset();
+        else
+            on = &*found;
+    }
+    const Rect& area = on->work_area;
+    const view::Size size = view::fit_window({saved.width, saved.height}, screen.minimum,
+                                             {area.width, area.height}, screen.around)
+                                .size;
+    saved.width = size.width;
+    saved.height = size.height;
+    if (saved.position) {
+        auto inside = [](int at, int start, int room) {
+            return std::clamp(at, start, std::max(start, start + room));
+        };
+        saved.position = Point{
+            inside(saved.position->x, area.x, area.width - size.width - screen.around.width),
+            inside(saved.position->y, area.y, area.height - size.height - screen.around.height)};
+    }
     return saved;
 }
 

@@ -3,12 +3,14 @@
 // its file format, and the check that a saved position still lies on a connected monitor.
 
 #include "base/result.h"
+#include "view/window_fit.h"
 
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -31,6 +33,7 @@ struct WindowState {
     bool visible = true;
     bool decorated = true;
     bool fullscreen = false;
+    int scale = 0; // the desktop's scale the sizes were saved at; 0 where unknown
     bool operator==(const WindowState&) const = default;
 };
 
@@ -50,8 +53,27 @@ Result<WindowStates> window_states_from_json(std::string_view json);
 // only a sliver into a screen, or whose title bar is above it, cannot be reached.
 bool position_on_monitors(Point position, int width, int height, std::span<const Rect> monitors);
 
-// The state to apply at window creation: the size is cut to the largest monitor's, and a saved
-// position on no monitor is dropped, so the window takes the system's default place.
-WindowState state_to_restore(WindowState saved, std::span<const Rect> monitors);
+struct Monitor {
+    Rect geometry;
+    Rect work_area; // the part that panels leave free
+    bool operator==(const Monitor&) const = default;
+};
+
+// What a window is restored on, in the toolkit's logical pixels.
+struct Screen {
+    std::vector<Monitor> monitors; // the primary one first
+    int scale = 1;                 // the desktop's scale now
+    view::Size minimum;            // the web view's smallest size where the work area holds it
+    view::Size around;             // what the window adds to the web view: menu bar and frame
+};
+
+// The state to apply at window creation. A state saved at another scale is taken at the size
+// and place it had on the screen (a window of 960 by 500 at a scale of 2 is 1920 by 1000 at a
+// scale of 1). A saved position on no monitor is dropped, so the window takes the system's
+// default place. The size is then fitted to the work area of the monitor the window opens on
+// (the one its position is on, else the primary one): never under the minimum, never larger
+// than the work area (view/window_fit.h); and a window with a position lies wholly on that work
+// area, moved the least that takes.
+WindowState state_to_restore(WindowState saved, const Screen& screen);
 
 } // namespace velmora

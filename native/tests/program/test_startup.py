@@ -142,6 +142,27 @@ class WindowState(ProgramTest):
         self.assertEqual((restored["width"], restored["height"]),
                          (placed["width"], placed["height"]))
 
+    def test_a_window_saved_at_a_scale_of_2_covers_the_screen_as_it_did_at_a_scale_of_1(self):
+        p = self.program(GDK_SCALE="2")
+        wid = p.window()
+        at_2 = page_size(self.sb.wait_probe("the workspace", path="/workspace", top="true"))
+        self.settle(1)   # the window state is written 400 ms after a change settles
+        self.closed_normally(p, wid)
+
+        earlier = self.sb.documents_reported(path="/workspace", top="true")
+        again = self.program()
+        wid2 = again.window()
+        at_1 = page_size(self.sb.wait_probe("the workspace again", not_of=earlier,
+                                            path="/workspace", top="true"))
+        # Twice the logical pixels: the same pixels of the screen, no smaller than the minimum.
+        self.assertLessEqual(abs(at_1[0] - 2 * at_2[0]), 2, (at_2, at_1))
+        self.assertLessEqual(abs(at_1[1] - 2 * at_2[1]), 2, (at_2, at_1))
+        self.assertGreaterEqual(at_1, (900, 600))
+        info = self.sb.x.info(wid2)
+        self.assertGreaterEqual(min(info["x"], info["y"]), 0)
+        self.assertLessEqual(info["x"] + info["width"], 1920)
+        self.assertLessEqual(info["y"] + info["height"], 1080, "the whole window on the screen")
+
     def test_a_maximised_window_comes_back_maximised_at_its_place(self):
         p, wid = self.started()
         self.sb.x.move(wid, 150, 120)
