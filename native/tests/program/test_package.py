@@ -47,7 +47,8 @@ def setUpModule():
     config = os.environ.get("VELMORA_CPACK_CONFIG")
     if not config or not Path(config).is_file():
         raise unittest.SkipTest("VELMORA_CPACK_CONFIG does not name the build's CPack file")
-    scratch = Path(tempfile.mkdtemp(prefix="velmora-package-"))
+    # In the build folder, which the sandbox keeps reachable: the program is started from here.
+    scratch = Path(tempfile.mkdtemp(prefix="velmora-package-", dir=Path(config).parent))
     unittest.addModuleCleanup(shutil.rmtree, scratch, ignore_errors=True)
     build_config = os.environ.get("VELMORA_BUILD_CONFIG")
     made = run(["cpack", "-G", "DEB", "--config", config, "-B", str(scratch / "out"),

@@ -4,6 +4,7 @@ recorders, fresh per-user directories. Everything started here is stopped by its
 import ctypes
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -12,6 +13,7 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from shlex import quote
 
 from . import certs
 
@@ -19,6 +21,10 @@ HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"   # Debian's, which has python3-gi
 HOSTS = ("store.test", "sub.store.test", "other.test")
 SCREEN = (1920, 1080)
+CHECKOUT = HERE.parents[3]
+# The places the namespace has empty, of its own: no lock file, socket or folder an earlier
+# program or a service of the machine left there (an X server's, a system bus's) is seen.
+PRIVATE_PLACES = (("/tmp", "1777"), ("/run", "0755"))
 # The tests' folders live in memory where the machine has a memory file system: the program's
 # durable writes (fsync) then never wait for a disk that other work keeps busy, which on ext4
 # can hold one small file's fsync up behind everything else being written.
@@ -172,21 +178,18 @@ class Sandbox:
 
     def _start_namespace(self):
         """A network namespace with only loopback, where the test hosts are 127.0.0.1 and the
-        system's CA bundle also holds the test CA; both files are bind mounts that vanish
-        with the namespace."""
+        system's CA bundle also holds the test CA, and a mount namespace with an empty /tmp and
+        /run of its own; all of these are mounts that vanish with the namespace."""
         ca = certs.test_ca()
-        self.server_cert = ca.server_cert
-        self.server_key = ca.server_key
+        # The namespace's /tmp hides the test process's, where the test CA was made.
+        tls = self.root / "tls"
+        tls.mkdir()
+        self.server_cert = Path(shutil.copy(ca.server_cert, tls))
+        self.server_key = Path(shutil.copy(ca.server_key, tls))
         (self.root / "hosts").write_text(
             "127.0.0.1 localhost\n" + "".join(f"127.0.0.1 {h}\n" for h in HOSTS))
         bundle = Path("/etc/ssl/certs/ca-certificates.crt").read_text() + ca.ca_cert.read_text()
         (self.root / "bundle.crt").write_text(bundle)
-        # A display socket directory of this namespace's own. The program's sandboxed web
-        # process has a network namespace of its own, so it cannot reach the display's abstract
-        # socket and connects through /tmp/.X11-unix/X<n>; shared, that path would belong to
-        # whichever parallel test's Xvfb took the same display number last.
-        (self.root / "x11").mkdir()
-        os.chmod(self.root / "x11", 0o1777)
         # A second loopback address makes glibc resolve IPv4 names (AI_ADDRCONFIG); a default
         # route makes the web view consider itself online.
         setup = "; ".join([
@@ -194,9 +197,14 @@ class Sandbox:
             "ip link set lo up",
             "ip addr add 127.0.0.2/8 dev lo",
             "ip route add default dev lo",
-            f"mount --bind {self.root}/hosts /etc/hosts",
-            f"mount --bind {self.root}/bundle.crt /etc/ssl/certs/ca-certificates.crt",
-            f"mount --bind {self.root}/x11 /tmp/.X11-unix",
+            f"mount --bind {quote(str(self.root / 'hosts'))} /etc/hosts",
+            f"mount --bind {quote(str(self.root / 'bundle.crt'))} /etc/ssl/certs/ca-certificates.crt",
+            *self._private_places(),
+            # Xvfb's socket folder. The program's sandboxed web process has a network namespace
+            # of its own, so it cannot reach the display's abstract socket and connects through
+            # /tmp/.X11-unix/X<n>, which is this namespace's own like Xvfb's lock file: every
+            # sandbox can take any display number.
+            "mkdir -p -m 1777 /tmp/.X11-unix",
             "echo ready",
             "exec sleep infinity",
         ])
@@ -209,6 +217,43 @@ class Sandbox:
         if ready_line(self.holder.stdout) != "ready":
             raise RuntimeError("the private namespace could not be set up: "
                                + tail(self.logs / "namespace.err"))
+
+    def _kept(self):
+        """What must stay reachable at its own path inside the namespace: the sandbox's folder,
+        the checkout (the harness, the build), the program and a person's display."""
+        kept = [self.root, CHECKOUT]
+        if os.environ.get("VELMORA_BIN"):
+            kept.append(Path(os.environ["VELMORA_BIN"]).resolve().parent)
+        display = re.fullmatch(r"(?:unix)?:(\d+)(?:\.\d+)?", self.host_display.get("DISPLAY", ""))
+        if display:
+            kept.append(Path(f"/tmp/.X11-unix/X{display.group(1)}"))
+        for name in ("XAUTHORITY", "WAYLAND_DISPLAY"):
+            if os.path.isabs(self.host_display.get(name, "")):
+                kept.append(Path(self.host_display[name]))
+        return [Path(os.path.realpath(p)) for p in kept if os.path.exists(p)]
+
+    def _private_places(self):
+        """The commands that give the namespace an empty tmpfs on /tmp and on /run, with the
+        kept paths under them bound back at their own places. Each tmpfs is made on a folder
+        of the sandbox's, the kept paths are bound into it, and it is then moved into place;
+        a kept path under /tmp stays reachable while that tmpfs is being filled. (-n: mount
+        records nothing in /run/mount, which is the host's until /run is moved in.)"""
+        kept = self._kept()
+        commands = []
+        for place, mode in PRIVATE_PLACES:
+            stage = self.root / f"private{place.replace('/', '-')}"
+            stage.mkdir()
+            commands.append(f"mount -n -t tmpfs -o mode={mode} tmpfs {quote(str(stage))}")
+            inside = sorted(p for p in kept if p.is_relative_to(place))
+            for path in inside:
+                if any(path != other and path.is_relative_to(other) for other in inside):
+                    continue   # reachable through the folder that holds it
+                target = quote(str(stage / path.relative_to(place)))
+                commands.append(f"mkdir -p {target}" if path.is_dir() else
+                                f"mkdir -p \"$(dirname {target})\"; touch {target}")
+                commands.append(f"mount -n --bind {quote(str(path))} {target}")
+            commands.append(f"mount -n --move {quote(str(stage))} {place}")
+        return commands
 
     # Each service is started by a function that returns its process once it is up, or raises
     # the error that _gave_up makes; it is tried once more before the test fails.
