@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "app/window_state.h"
 #include "config/identity.h"
 #include "desktop.h"
 #include "storage/data_dir.h"
@@ -140,7 +139,6 @@ Status Application::create_main_window(const std::filesystem::path& data_dir) {
     MainWindow::Options options;
     options.application = gtk_app_;
     options.menu = menu_.get();
-    options.state_file = data_dir / WINDOW_STATE_FILE;
     options.web_data_dir = data_dir / "webview";
     options.web_cache_dir = std::filesystem::path(g_get_user_cache_dir()) / config::IDENTIFIER;
     options.app = app_;

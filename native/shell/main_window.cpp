@@ -204,9 +204,8 @@ Status MainWindow::build() {
 
     webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
 
-    state_keeper_ =
-        std::make_unique<WindowStateKeeper>(options_.state_file, std::string(config::MAIN_WINDOW),
-                                            window_, GTK_WIDGET(view_), menu_height);
+    state_keeper_ = std::make_unique<WindowStateKeeper>(options_.app->window_state(), window_,
+                                                        GTK_WIDGET(view_), menu_height);
     const view::WindowFit fit = fit_to_monitor(menu_height);
     gtk_widget_set_size_request(GTK_WIDGET(view_), fit.minimum.width, fit.minimum.height);
     // A window without a saved place opens in the middle of the work area.

@@ -28,7 +28,6 @@ public:
     struct Options {
         GtkApplication* application = nullptr;
         const MenuBar* menu = nullptr;                     // none: no menu bar
-        std::filesystem::path state_file;                  // the window-state facility's file
         std::filesystem::path web_data_dir, web_cache_dir; // the web view's own storage
         App* app = nullptr;                                // answers page calls
         Platform* platform = nullptr;                      // carries out navigation decisions

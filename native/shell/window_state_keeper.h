@@ -1,30 +1,28 @@
 #pragma once
-// The window-state facility for one GtkWindow: restores the saved six aspects when the window
-// is created, and stores them in the data directory's window-state.json (durably, as every file
-// of the program) when they change and when the window closes. A page's full screen is never
-// stored.
+// The window-state facility's shell side for one GtkWindow: reports what the window does to the
+// core's tracker (window/window_state_tracker.h), which holds the rules of what is stored,
+// applies the state it gives back when the window is created, and has it written once a burst
+// of changes has settled and when the window closes.
 
-#include "app/window_state.h"
+#include "window/window_state_tracker.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-
-#include <filesystem>
-#include <string>
 
 namespace velmora::shell {
 
 class WindowStateKeeper {
 public:
     // `content` is the widget whose size is the window's inner size (the web view); `extra_height`
-    // what the window adds above it (the menu bar). Call before the window is shown.
-    WindowStateKeeper(std::filesystem::path file, std::string label, GtkWindow* window,
-                      GtkWidget* content, int extra_height);
+    // what the window adds above it (the menu bar). `tracker` outlives this. Call before the
+    // window is shown.
+    WindowStateKeeper(window::WindowStateTracker& tracker, GtkWindow* window, GtkWidget* content,
+                      int extra_height);
     ~WindowStateKeeper();
     WindowStateKeeper(const WindowStateKeeper&) = delete;
     WindowStateKeeper& operator=(const WindowStateKeeper&) = delete;
 
-    // Applies the saved state, fitted to the screen as it is now (app/window_state.h), or the
+    // Applies the saved state, fitted to the screen as it is now (window/window_state.h), or the
     // first size when there is none, and shows the window. `minimum` is the web view's, `around`
     // what the window adds to it (the menu bar and the frame).
     void restore_and_show(view::Size first, view::Size minimum, view::Size around);
@@ -42,19 +40,15 @@ private:
     static gboolean on_page_full_screen(WebKitWebView*, gpointer self) noexcept;
     static gboolean on_page_full_screen_left(WebKitWebView*, gpointer self) noexcept;
 
-    bool in_normal_state() const;
-    void changed();
+    // Whether the window system shows the window neither maximised nor full screen.
+    bool window_normal() const;
+    // Writes once the burst of changes this is part of has settled.
+    void changed(bool recorded);
 
-    std::filesystem::path file_;
-    std::string label_;
+    window::WindowStateTracker& tracker_;
     GtkWindow* window_;
     GtkWidget* content_;
     int extra_height_;
-    WindowStates states_; // every window's entry, as read, with this window's kept current
-    WindowState current_;
-    std::string last_written_;
-    bool closing_ = false;
-    bool page_full_screen_ = false; // the web view made the window full screen for a page
     guint timer_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "storage/zoom.h"
 #include "text/json_write.h"
 #include "url/url.h"
+#include "window/zoom.h"
 
 namespace velmora {
 namespace {
@@ -72,9 +73,10 @@ Status App::set_up() {
     if (auto built = platform_.build_menu(menu::build_menu(developer, state_.settings.scanner));
         !built)
         return built;
+    window_state_.emplace(state_.data_dir / window::WINDOW_STATE_FILE,
+                          std::string(config::MAIN_WINDOW), state_, platform_);
     if (auto created = platform_.create_main_window(state_.data_dir); !created) return created;
-    // The level kept from the last run; a window that cannot take it shows 100 %.
-    if (state_.zoom != view::ACTUAL_SIZE) (void)platform_.set_zoom(state_.zoom);
+    window::restore_zoom(state_, platform_);
     return {};
 }
 

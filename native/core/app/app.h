@@ -10,6 +10,7 @@
 #include "guard/window_guard.h"
 #include "runtime/app_state.h"
 #include "runtime/platform.h"
+#include "window/window_state_tracker.h"
 
 #include <cstddef>
 #include <deque>
@@ -82,6 +83,9 @@ public:
     // new-window request, login prompt and download of the web view, and carries out its
     // decisions (guard/window_guard.h).
     guard::WindowGuard& window_guard() { return guard_; }
+    // What the window-state facility keeps of the main window (window/window_state_tracker.h);
+    // there from the setup step on, before the main window is created.
+    window::WindowStateTracker& window_state() { return *window_state_; }
     // A download of the main window ended well, saved under `name`: told by a notification
     // "Download finished" when the window is not the active one.
     void download_finished(std::string_view name, bool window_active);
@@ -112,6 +116,7 @@ private:
     AppState state_;
     AnswerParts answer_parts_;
     guard::WindowGuard guard_;
+    std::optional<window::WindowStateTracker> window_state_;
     // The first is under way; each job is owned here, so its address stays as others queue.
     std::deque<std::unique_ptr<FileJob>> file_jobs_;
 };

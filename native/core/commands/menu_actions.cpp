@@ -7,8 +7,8 @@
 #include "policy/load_failure.h"
 #include "runtime/save_notice.h"
 #include "storage/settings.h"
-#include "storage/zoom.h"
 #include "view/zoom_steps.h"
+#include "window/zoom.h"
 
 #include <algorithm>
 #include <array>
@@ -62,26 +62,16 @@ void find(Context& context) {
     (void)context.platform.show_find_bar();
 }
 
-// A level the window did not take changes nothing; one that reached the window is kept.
-void zoom_to(double level, Context& context) {
-    AppState& state = context.state;
-    if (level == state.zoom || !context.platform.set_zoom(level)) return;
-    state.zoom = level;
-    // The zoom level is one of the user's settings; its failed save is told as theirs.
-    if (auto saved = save_zoom(state.data_dir, level); !saved)
-        tell_failed_save(SavedFile::settings, saved.error(), state, context.platform);
-}
-
 void zoom_in(Context& context) {
-    zoom_to(view::zoom_in(context.state.zoom), context);
+    window::zoom_to(view::zoom_in(context.state.zoom), context.state, context.platform);
 }
 
 void zoom_out(Context& context) {
-    zoom_to(view::zoom_out(context.state.zoom), context);
+    window::zoom_to(view::zoom_out(context.state.zoom), context.state, context.platform);
 }
 
 void zoom_reset(Context& context) {
-    zoom_to(view::ACTUAL_SIZE, context);
+    window::zoom_to(view::ACTUAL_SIZE, context.state, context.platform);
 }
 
 // The table: the program's own items, then one row for each of the go table's.

@@ -9,7 +9,9 @@
 
 namespace velmora {
 
-// The two files the program writes as the user works.
+// What the program writes as the user works: the user's settings (settings.json, and zoom.json
+// and window-state.json, which keep the window's zoom, size and place, told as the settings) and
+// the saved catalog (saved.json).
 enum class SavedFile { settings, catalog };
 
 // Which files' failed saves this run has told the user of (runtime/save_notice.h).

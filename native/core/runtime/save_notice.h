@@ -1,6 +1,7 @@
 #pragma once
 // Failed saves are told to the user: once per file and run, as a desktop notification
-// "Velmora could not save …: <reason>". The menu actions and page commands that save call this.
+// "Velmora could not save …: <reason>". Every save of a data file that fails calls this: the
+// menu actions, the page commands and the window-state tracker.
 
 #include "runtime/app_state.h"
 #include "runtime/platform.h"

@@ -1,8 +1,8 @@
-#include "app/window_state.h"
+#include "window/window_state.h"
 
 #include <gtest/gtest.h>
 
-namespace velmora {
+namespace velmora::window {
 namespace {
 
 TEST(WindowStateFile, EverySixAspectsAndTheScaleSurviveARoundTrip) {
@@ -208,4 +208,4 @@ TEST(SavedPosition, NoMonitorsMeansNoPosition) {
 }
 
 } // namespace
-} // namespace velmora
+} // namespace velmora::window

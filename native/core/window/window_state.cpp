@@ -1,4 +1,4 @@
-#include "app/window_state.h"
+#include "window/window_state.h"
 
 #include "text/json_write.h"
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace velmora {
+namespace velmora::window {
 namespace {
 
 // Sizes beyond this are no window's.
@@ -164,4 +164,4 @@ WindowState state_to_restore(WindowState saved, const Screen& screen) {
     return saved;
 }
 
-} // namespace velmora
+} // namespace velmora::window

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora {
+namespace velmora::window {
 
 struct Point {
     int x = 0, y = 0;
@@ -76,4 +76,4 @@ struct Screen {
 // area, moved the least that takes.
 WindowState state_to_restore(WindowState saved, const Screen& screen);
 
-} // namespace velmora
+} // namespace velmora::window
