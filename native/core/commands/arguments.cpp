@@ -1,5 +1,7 @@
 #include "commands/arguments.h"
 
+#include "text/lone_surrogates.h"
+
 namespace velmora::commands {
 namespace {
 
@@ -23,6 +25,11 @@ std::string type_name(simdjson::dom::element value) {
 } // namespace
 
 Arguments::Arguments(std::string_view command, std::string_view json) : command_(command) {
+    // A lone surrogate in a page's text is taken as U+FFFD rather than refusing the whole call.
+    if (auto mended = replace_lone_surrogates(json)) {
+        mended_ = std::move(*mended);
+        json = mended_;
+    }
     simdjson::dom::element root;
     if (json.empty() || parser_.parse(json.data(), json.size()).get(root) != simdjson::SUCCESS ||
         root.get_object().get(object_) != simdjson::SUCCESS) {

@@ -29,6 +29,7 @@ private:
     std::string error(std::string_view name, std::string_view what) const;
 
     std::string_view command_;
+    std::string mended_; // the JSON text with its lone surrogates replaced, when it had any
     simdjson::dom::parser parser_;
     simdjson::dom::object object_;
     bool valid_ = true;

@@ -285,6 +285,27 @@ INSTANTIATE_TEST_SUITE_P(
         NotifyCase{"markup_stays_plain_text", "<b>New</b> & more", "b", "<b>New</b> & more", "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text cut inside an emoji by a page's String.slice holds a lone surrogate, which the page's
+// JSON.stringify writes as an escape: the call counts, with U+FFFD in its place.
+TEST_F(PageCommands, ALoneSurrogateInANotificationBecomesTheReplacementCharacter) {
+    EXPECT_EQ(ok("notify", R"({"title":"Akku \ud83d","body":"\udd0b low"})"), "null");
+    EXPECT_EQ(platform_.log,
+              (std::vector<Event>{{Op::notify, "Akku \xEF\xBF\xBD", "\xEF\xBF\xBD low"}}));
+}
+
+TEST_F(PageCommands, ALoneSurrogateInOneOfTwentyProductsSavesThemAll) {
+    std::string items;
+    for (int i = 0; i < 20; ++i)
+        items += std::string(i ? "," : "") + R"({"slug":"p)" + std::to_string(i) +
+                 R"(","name":"Akku )" + (i == 7 ? R"(\ud83d)" : R"(\ud83d\udd0b)") +
+                 R"(","category":"c","variants":[{"sku":"S","name":"","stock":""}]})";
+    EXPECT_EQ(ok("cache_products", R"({"at":"t","items":[)" + items + "]}"), "null");
+    const Saved saved = read_saved(dir_.path());
+    ASSERT_EQ(saved.items.size(), 20u);
+    EXPECT_EQ(saved.items[7].name, "Akku \xEF\xBF\xBD");
+    EXPECT_EQ(saved.items[8].name, "Akku \xF0\x9F\x94\x8B");
+}
+
 TEST_F(PageCommands, NotifyRejectsWithTheFacilitysErrorText) {
     platform_.failures[Op::notify] = "org.freedesktop.Notifications was not provided";
     EXPECT_EQ(error("notify", R"({"title":"t","body":"b"})"),

@@ -156,6 +156,16 @@ WHOLE_CALLS = [
 ]
 
 
+CUT = "'Akku \\u{1F50B}'.slice(0, 6)"
+CUT_CALLS = [
+    ("a cut notice", "'notify'", f"{{ title: {CUT}, body: '\\u{{1F50B}} low'.slice(1) }}"),
+    ("twenty products, one cut", "'cache_products'",
+     "{ at: 't', items: Array.from({ length: 20 }, (_, i) => ({ slug: 'p' + i, category: 'c', "
+     f"name: i === 7 ? {CUT} : 'Akku \\u{{1F50B}}', "
+     "variants: [{ sku: 'S', name: '', stock: '' }] })) }"),
+]
+
+
 def calls_page(calls):
     """A store page that makes the calls in turn and reports each answer by the call's label."""
     rows = ",\n".join(f"[{json.dumps(what)}, {n}, () => ({cmd}), () => ({args})]"
@@ -217,6 +227,20 @@ class CallsThatCountForNothing(ProgramTest):
                          [f"p{i}x"[:3] for i in range(20)])
         self.assertEqual(saved["items"][0]["name"], "\U0001F600" * 200)
         self.assertEqual(len(saved["items"][19]["variants"]), 60)
+
+    def test_texts_cut_inside_an_emoji_count_with_the_replacement_character(self):
+        # String.slice cuts '\u{1F50B}' into a lone high surrogate, the way a page shortens a
+        # product name to fit; every command takes the text with U+FFFD in its place.
+        p, got = self.calls([(what, 1, cmd, args) for what, cmd, args in CUT_CALLS])
+        self.assertEqual([(r["what"], r["outcome"]) for r in got[:-1]],
+                         [(what, "ok") for what, _, _ in CUT_CALLS])
+        wait_until("the notification", self.sb.notifications_seen)
+        self.assertEqual([(n["summary"], n["body"]) for n in self.sb.notifications_seen()],
+                         [("Akku \ufffd", "\ufffd low")])
+        saved = self.data_file(p, "saved.json")
+        self.assertEqual(len(saved["items"]), 20)
+        self.assertEqual(saved["items"][7]["name"], "Akku \ufffd")
+        self.assertEqual(saved["items"][8]["name"], "Akku \U0001F50B")
 
     def test_a_sub_domain_frame_gets_nothing_when_both_documents_set_document_domain(self):
         # Both documents ask to relax to the store's domain; the frame then tries the top
