@@ -11,12 +11,16 @@ struct Close {
     WebKitWebView* view;
     guint timer = 0;
     bool agreed = false;
-    bool asking = false; // a close waits for the page's answer or the user's
-    // The user answered the page's question about a close with "Stay". WebKit still sends
-    // "close" when the page's own answer does not follow within 50 ms of the question's (its
-    // try-close timer, restarted after the question), as happens on a busy machine: that close
-    // is not the page's agreement and is dropped, until the next close asks the page again.
-    bool kept = false;
+    // A close the user asked for waits for the page's answer or the user's. Only then does the
+    // view's "close" end the window: a page's own window.close() never does (a page cannot quit
+    // the program). After "Stay" it is false again, so the "close" WebKit still sends when the
+    // page's own answer does not follow within 50 ms of the question's (its try-close timer,
+    // restarted after the question, as happens on a busy machine) is dropped too.
+    bool asking = false;
+    bool question_open = false; // the page's "Leave this page?" is showing
+    // The user asked to close while the question was about a navigation: it is carried out
+    // once the user has answered.
+    bool close_waiting = false;
 
     void stop_timer() {
         if (timer) g_source_remove(timer);
@@ -29,30 +33,54 @@ struct Close {
         agreed = true;
         gtk_window_close(window);
     }
+
+    // Asks the page whether it may be left, with a time limit for its answer.
+    void ask_page() {
+        asking = true;
+        timer = g_timeout_add(
+            ANSWER_MS,
+            [](gpointer data) noexcept -> gboolean {
+                auto* close = static_cast<Close*>(data);
+                close->timer = 0;
+                close->go();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        webkit_web_view_try_close(view);
+    }
+
+    // The user answered the page's question: `leave` is "Leave".
+    void answered(bool leave) {
+        question_open = false;
+        if (asking) { // the question was about this close
+            asking = false;
+            if (leave) go();
+            return;
+        }
+        if (!close_waiting) return; // a navigation's question, and no close meanwhile
+        close_waiting = false;
+        if (leave)
+            go(); // the page may be left, and the user wants the window closed
+        else
+            ask_page(); // the page stays for now: the close asks it again
+    }
 };
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
     auto* close = static_cast<Close*>(data);
     if (close->agreed) return FALSE;
     if (close->asking) return TRUE; // the page, or the user, is being asked already
-    close->kept = false;
-    close->asking = true;
-    close->timer = g_timeout_add(
-        ANSWER_MS,
-        [](gpointer data) noexcept -> gboolean {
-            auto* close = static_cast<Close*>(data);
-            close->timer = 0;
-            close->go();
-            return G_SOURCE_REMOVE;
-        },
-        close);
-    webkit_web_view_try_close(close->view);
+    if (close->question_open) {
+        close->close_waiting = true; // kept until the navigation's question is answered
+        return TRUE;
+    }
+    close->ask_page();
     return TRUE;
 }
 
 void on_view_close(WebKitWebView*, gpointer data) noexcept {
     auto* close = static_cast<Close*>(data);
-    if (!close->kept) close->go();
+    if (close->asking) close->go();
 }
 
 // The page's question before it is left, for a close or a navigation: a dialog of the window's
@@ -62,6 +90,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
         return FALSE;
     auto* close = static_cast<Close*>(data);
     close->stop_timer();
+    close->question_open = true;
     GtkWidget* question = gtk_message_dialog_new(
         close->window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Leave this page?");
@@ -71,24 +100,36 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
     gtk_window_set_title(GTK_WINDOW(question), "Leave this page?");
-    g_signal_connect(question, "response",
-                     G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) noexcept {
-                         auto* close = static_cast<Close*>(data);
-                         if (!close->asking) return; // a question before a navigation
-                         close->asking = false;
-                         close->kept = response != GTK_RESPONSE_ACCEPT;
-                     }),
-                     close);
-    g_signal_connect(question, "response",
-                     G_CALLBACK(+[](GtkDialog* question, gint response, gpointer dialog) noexcept {
-                         auto* script = static_cast<WebKitScriptDialog*>(dialog);
-                         webkit_script_dialog_confirm_set_confirmed(
-                             script, response == GTK_RESPONSE_ACCEPT);
-                         webkit_script_dialog_close(script);
-                         webkit_script_dialog_unref(script);
-                         gtk_widget_destroy(GTK_WIDGET(question));
-                     }),
-                     webkit_script_dialog_ref(dialog));
+    // A group of its own: the question's grab keeps the page's input away, but not the window's
+    // close button or Quit, which GTK would otherwise drop while a modal dialog of its group is
+    // open; such a close is kept until the user has answered.
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(question));
+    g_object_unref(group);
+    struct Asked {
+        Close* close;
+        WebKitScriptDialog* script;
+    };
+    // One handler, in this order: the page gets its answer and the question goes, and only
+    // then may the window close.
+    g_signal_connect_data(
+        question, "response",
+        G_CALLBACK(+[](GtkDialog* question, gint response, gpointer data) noexcept {
+            const Asked asked = *static_cast<Asked*>(data);
+            const bool leave = response == GTK_RESPONSE_ACCEPT;
+            webkit_script_dialog_confirm_set_confirmed(asked.script, leave);
+            webkit_script_dialog_close(asked.script);
+            g_signal_handlers_disconnect_by_data(question, data);
+            gtk_widget_destroy(GTK_WIDGET(question));
+            asked.close->answered(leave);
+        }),
+        new Asked{close, webkit_script_dialog_ref(dialog)},
+        +[](gpointer data, GClosure*) noexcept {
+            auto* asked = static_cast<Asked*>(data);
+            webkit_script_dialog_unref(asked->script);
+            delete asked;
+        },
+        GConnectFlags(0));
     gtk_widget_show(question);
     return TRUE;
 }

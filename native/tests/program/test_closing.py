@@ -44,11 +44,39 @@ class Closing(ProgramTest):
         self.sb.x.key(dialog, "alt+l")   # "Leave"
         self.assertEqual(p.wait_exit(30), 0)
 
+    def test_a_close_asked_while_the_question_before_a_reload_is_open_is_kept(self):
+        p, wid = self.start_with_typed_input()
+        self.sb.x.key(wid, "F5")   # the reload asks first
+        dialog = self.leave_dialog(p, wid)
+        self.sb.x.close(wid)       # the window's close button meanwhile
+        self.settle()
+        self.sb.x.key(dialog, "alt+l")   # "Leave": the page may go, and so may the window
+        self.assertEqual(p.wait_exit(30), 0)
+
     def test_a_page_that_does_not_answer_does_not_keep_the_program(self):
         self.sb.page("store.test", "/workspace", HUNG_PAGE)
         p, wid = self.started()
         self.click_reported(wid, "t")   # a user action, so the page may ask
         self.sb.x.key(wid, "ctrl+q")
+        self.assertEqual(p.wait_exit(30), 0)
+
+
+class PageClose(ProgramTest):
+
+    def test_window_close_from_a_store_page_does_not_end_the_program(self):
+        self.sb.page("store.test", "/workspace", """<!doctype html><meta charset="utf-8">
+<title>closes</title><script src="/__t.js"></script>
+<script>window.close(); report('closed');</script>""")
+        p = self.program()
+        wid = p.window()
+        first = self.sb.wait_probe("the page's window.close()", ev="closed")
+        self.settle(2)
+        self.assertTrue(p.running(), "a page cannot end the program")
+        self.sb.x.key(wid, "F5")   # the window still shows its pages
+        self.sb.wait_probe("the page again", ev="closed", not_of=[first["doc"]])
+        self.settle(2)
+        self.assertTrue(p.running())
+        self.sb.x.close(wid)   # the user can
         self.assertEqual(p.wait_exit(30), 0)
 
 
