@@ -4,6 +4,8 @@
 #include "desktop.h"
 #include "storage/data_dir.h"
 
+#include <glib/gstdio.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +43,30 @@ void name_accessible_application() {
         ATK_OBJECT_GET_CLASS(root)->get_name = accessible_application_name;
 }
 
+// The program's own cache folder, <cache home>/tech.velmora.desktop, made 0700 (whatever the
+// umask or an older version left; the web view's HTTP cache holds the store's private answers),
+// and made the cache home of this process alone: GLib keeps the cache home it first reads, and
+// the engine binds that folder into the web process's sandbox, which would otherwise see every
+// program's cache read-write. The environment is put back at once, so that programs started from
+// here (the browser a link is handed to) keep the user's own cache home.
+std::filesystem::path claim_cache_folder() {
+    const char* set = g_getenv("XDG_CACHE_HOME");
+    const std::string before = set ? set : "";
+    const std::filesystem::path home = before.empty()
+                                           ? std::filesystem::path(g_get_home_dir()) / ".cache"
+                                           : std::filesystem::path(before);
+    const std::filesystem::path own = home / config::IDENTIFIER;
+    g_mkdir_with_parents(own.c_str(), 0700);
+    g_chmod(own.c_str(), 0700);
+    g_setenv("XDG_CACHE_HOME", own.c_str(), TRUE);
+    const std::filesystem::path kept = g_get_user_cache_dir();
+    if (set)
+        g_setenv("XDG_CACHE_HOME", before.c_str(), TRUE);
+    else
+        g_unsetenv("XDG_CACHE_HOME");
+    return kept;
+}
+
 } // namespace
 
 Application::~Application() {
@@ -51,6 +77,7 @@ Application::~Application() {
 
 Status Application::run(App& app) {
     app_ = &app;
+    cache_dir_ = claim_cache_folder(); // before anything else reads the cache home
     g_set_prgname(std::string(config::IDENTIFIER).c_str());
     // The name people see, and the accessible name of the application.
     g_set_application_name(std::string(config::PRODUCT_NAME).c_str());
@@ -140,7 +167,7 @@ Status Application::create_main_window(const std::filesystem::path& data_dir) {
     options.application = gtk_app_;
     options.menu = menu_.get();
     options.web_data_dir = data_dir / "webview";
-    options.web_cache_dir = std::filesystem::path(g_get_user_cache_dir()) / config::IDENTIFIER;
+    options.web_cache_dir = cache_dir_;
     options.app = app_;
     options.platform = this;
     auto window = MainWindow::create(std::move(options));

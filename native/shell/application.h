@@ -56,6 +56,7 @@ private:
     MainWindow* window() const;
 
     App* app_ = nullptr;
+    std::filesystem::path cache_dir_; // the program's own cache folder, the web view's cache
     GtkApplication* gtk_app_ = nullptr;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<MenuBar> menu_;

@@ -1,6 +1,7 @@
 """What the web content can reach of the computer it runs on."""
 
 import os
+import stat
 import unittest
 from pathlib import Path
 
@@ -51,6 +52,30 @@ class WebProcess(ProgramTest):
             self.assertFalse((seen / str(p.data_dir() / "settings.json")[1:]).exists())
             self.assertFalse((seen / str(secret)[1:]).exists())
         self.assertTrue((p.data_dir() / "settings.json").exists())
+
+    def test_the_web_process_sees_its_own_cache_alone_and_the_cache_is_private(self):
+        old = os.umask(0o022)
+        self.addCleanup(os.umask, old)
+        cache_home = self.sb.root / "cache"
+        other = cache_home / "another-program"
+        other.mkdir(parents=True)
+        (other / "its-cache").write_text("another program's cache")
+        p, _ = self.started()
+        web = wait_until("the page's web process", lambda: [
+            pid for pid, name in descendants(p.pid) if name == WEB_PROCESS])
+        for pid in web:
+            seen = Path(f"/proc/{pid}/root")
+            self.assertFalse((seen / str(other / "its-cache")[1:]).exists(),
+                             "another program's cache is out of the web process's view")
+        own = cache_home / "tech.velmora.desktop"
+        wait_until("the web view's cache written", lambda: any(
+            f.is_file() for f in own.rglob("*")))
+        self.assertEqual(stat.S_IMODE(os.lstat(own).st_mode), 0o700)
+        # Programs started from the window (the engine's, the browser a link is handed to)
+        # keep the user's own cache home.
+        for pid in web:
+            self.assertIn(f"XDG_CACHE_HOME={cache_home}".encode(),
+                          Path(f"/proc/{pid}/environ").read_bytes().split(b"\0"))
 
 
 if __name__ == "__main__":
