@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "config/identity.h"
+#include "debug_log.h"
 #include "desktop.h"
 #include "storage/data_dir.h"
 
@@ -218,6 +219,10 @@ Status Application::open_url(std::string_view url) {
 
 Status Application::show_notification(std::string_view title, std::string_view body) {
     return shell::show_notification(title, body);
+}
+
+void Application::debug(std::string_view message) {
+    shell::debug(message);
 }
 
 void Application::run_off_thread(std::move_only_function<void()> work,

@@ -45,6 +45,7 @@ public:
     Status show_find_bar() override;
     Status open_url(std::string_view url) override;
     Status show_notification(std::string_view title, std::string_view body) override;
+    void debug(std::string_view message) override;
     void run_off_thread(std::move_only_function<void()> work,
                         std::move_only_function<void()> done) override;
 

@@ -3,6 +3,7 @@
 #include "download/file_name.h"
 #include "download/progress.h"
 #include "request_header.h"
+#include "runtime/log.h"
 
 #include <glib/gstdio.h>
 
@@ -304,7 +305,7 @@ std::string_view Downloads::menu_label(std::string_view url, download::Started s
 void Downloads::start_from_menu(const std::string& url, download::Started started) {
     switch (app_.window_guard().download_from_menu(url, started)) {
     case download::Decision::hand_off:
-        (void)platform_.open_url(url);
+        log_failure(platform_, "the hand-off of " + url, platform_.open_url(url));
         return;
     case download::Decision::ask:
     case download::Decision::save:
@@ -332,7 +333,8 @@ void Downloads::started(WebKitDownload* download) {
         {.url = url, .referer = referer, .fetch_dest = destination});
     if (decision == download::Decision::refuse || decision == download::Decision::hand_off) {
         webkit_download_cancel(download);
-        if (decision == download::Decision::hand_off) (void)platform_.open_url(url);
+        if (decision == download::Decision::hand_off)
+            log_failure(platform_, "the hand-off of " + url, platform_.open_url(url));
         return;
     }
     auto row = std::make_unique<Row>();

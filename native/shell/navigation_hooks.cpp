@@ -4,6 +4,7 @@
 #include "handshake_check.h"
 #include "page_channel.h"
 #include "request_header.h"
+#include "runtime/log.h"
 
 #include <libsoup/soup.h>
 
@@ -281,10 +282,10 @@ bool carry_out(const Decision& decision, Platform& platform) {
         return true;
     case Action::load:
     case Action::show_error:
-        (void)platform.navigate(decision.url);
+        log_failure(platform, "the load of " + decision.url, platform.navigate(decision.url));
         return false;
     case Action::hand_off:
-        (void)platform.open_url(decision.url);
+        log_failure(platform, "the hand-off of " + decision.url, platform.open_url(decision.url));
         return false;
     case Action::cancel:
     case Action::find_out_why: // only a failed load is found out (on_load_failed)

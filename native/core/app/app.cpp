@@ -7,6 +7,7 @@
 #include "config/identity.h"
 #include "menu/menu_model.h"
 #include "policy/access.h"
+#include "runtime/log.h"
 #include "storage/data_dir.h"
 #include "storage/settings.h"
 #include "storage/zoom.h"
@@ -161,12 +162,14 @@ void App::menu_item(std::string_view id) {
 }
 
 void App::download_finished(std::string_view name, bool window_active) {
-    if (!window_active) (void)platform_.show_notification("Download finished", name);
+    if (!window_active)
+        log_failure(platform_, "the notice of a finished download",
+                    platform_.show_notification("Download finished", name));
 }
 
 void App::second_start() {
-    (void)platform_.unminimize();
-    (void)platform_.focus();
+    log_failure(platform_, "a second start's un-minimise", platform_.unminimize());
+    log_failure(platform_, "a second start's focus", platform_.focus());
 }
 
 } // namespace velmora

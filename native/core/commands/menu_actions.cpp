@@ -5,6 +5,7 @@
 #include "guard/window_guard.h"
 #include "menu/menu_model.h"
 #include "policy/load_failure.h"
+#include "runtime/log.h"
 #include "runtime/save_notice.h"
 #include "storage/settings.h"
 #include "view/zoom_steps.h"
@@ -20,8 +21,9 @@ namespace {
 void site_navigation(std::string_view path, Platform& platform) {
     auto target = url::parse(path, &config::site_url());
     if (!target) return;
-    (void)guard::go_to(target->href(), platform);
-    (void)platform.focus();
+    log_failure(platform, "the menu's way to " + target->href(),
+                guard::go_to(target->href(), platform));
+    log_failure(platform, "the focus after it", platform.focus());
 }
 
 template <std::size_t Row> void go(Context& context) {
@@ -32,12 +34,14 @@ template <std::size_t Row> void go(Context& context) {
 // error page stands for the address that failed.
 void reload(Context& context) {
     if (auto failed = policy::failed_address(context.platform.current_url()))
-        return (void)guard::go_to(*failed, context.platform);
-    (void)context.platform.reload();
+        return log_failure(context.platform, "the reload of " + *failed,
+                           guard::go_to(*failed, context.platform));
+    log_failure(context.platform, "the reload", context.platform.reload());
 }
 
 void show_saved_catalog(Context& context) {
-    (void)guard::go_to(config::offline_url().href(), context.platform);
+    log_failure(context.platform, "the saved catalog",
+                guard::go_to(config::offline_url().href(), context.platform));
 }
 
 void switch_scanner_mode(Context& context) {
@@ -47,7 +51,8 @@ void switch_scanner_mode(Context& context) {
     if (auto saved = save_settings(state.data_dir, state.settings); !saved)
         tell_failed_save(SavedFile::settings, saved.error(), state, context.platform);
     context.platform.set_checked(menu::SCANNER_ID, on);
-    (void)context.platform.run_script(scanner_script(on));
+    log_failure(context.platform, "the page's scanner mode",
+                context.platform.run_script(scanner_script(on)));
 }
 
 void help_scanner(Context& context) {
@@ -55,11 +60,12 @@ void help_scanner(Context& context) {
 }
 
 void help_developer(Context& context) {
-    (void)context.platform.open_url(config::read_developer().portfolio);
+    log_failure(context.platform, "the developer's portfolio",
+                context.platform.open_url(config::read_developer().portfolio));
 }
 
 void find(Context& context) {
-    (void)context.platform.show_find_bar();
+    log_failure(context.platform, "the find bar", context.platform.show_find_bar());
 }
 
 void zoom_in(Context& context) {

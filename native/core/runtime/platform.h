@@ -50,6 +50,11 @@ public:
     // Shows a desktop notification; title and body are plain text.
     virtual Status show_notification(std::string_view title, std::string_view body) = 0;
 
+    // Writes a debug message to the program's log: GLib's, under the domain "Velmora", which
+    // shows it only when G_MESSAGES_DEBUG names that domain (or "all"). For what nothing else
+    // tells: a failure the program goes on without.
+    virtual void debug(std::string_view message) = 0;
+
     // Runs `work` on a thread of its own, then `done` on the event loop once `work` has
     // returned.
     virtual void run_off_thread(std::move_only_function<void()> work,

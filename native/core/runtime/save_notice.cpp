@@ -1,5 +1,7 @@
 #include "runtime/save_notice.h"
 
+#include "runtime/log.h"
+
 #include <string>
 
 namespace velmora {
@@ -11,8 +13,9 @@ void tell_failed_save(SavedFile file, std::string_view reason, AppState& state,
     told = true;
     const std::string_view what =
         file == SavedFile::settings ? "your settings" : "the saved catalog";
-    (void)platform.show_notification(
-        "Velmora could not save " + std::string(what) + ": " + std::string(reason), "");
+    const std::string title =
+        "Velmora could not save " + std::string(what) + ": " + std::string(reason);
+    log_failure(platform, "the notice \"" + title + "\"", platform.show_notification(title, ""));
 }
 
 } // namespace velmora

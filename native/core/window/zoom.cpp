@@ -1,5 +1,6 @@
 #include "window/zoom.h"
 
+#include "runtime/log.h"
 #include "runtime/save_notice.h"
 #include "storage/zoom.h"
 #include "view/zoom_steps.h"
@@ -7,7 +8,8 @@
 namespace velmora::window {
 
 void restore_zoom(const AppState& state, Platform& platform) {
-    if (state.zoom != view::ACTUAL_SIZE) (void)platform.set_zoom(state.zoom);
+    if (state.zoom != view::ACTUAL_SIZE)
+        log_failure(platform, "the kept zoom level", platform.set_zoom(state.zoom));
 }
 
 void zoom_to(double level, AppState& state, Platform& platform) {

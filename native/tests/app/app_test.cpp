@@ -137,6 +137,8 @@ TEST_F(AppStart, ASecondStartUnminimisesThenFocusesTheMainWindow) {
     platform_.failures[Op::unminimize] = "gone";
     app_.second_start();
     EXPECT_EQ(platform_.log, (fake::EventLog{{Op::unminimize, {}, {}}, {Op::focus, {}, {}}}));
+    EXPECT_EQ(platform_.debug_log,
+              (std::vector<std::string>{"a second start's un-minimise: gone"}));
 }
 
 TEST_F(AppStart, ASecondStartWithoutAWindowDoesNothing) {

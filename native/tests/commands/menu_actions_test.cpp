@@ -122,6 +122,11 @@ TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
                                   focused(),
                                   {Op::reload, {}, {}},
                                   {Op::open_url, config::read_developer().portfolio, {}}}));
+    // Nothing is shown of them; the debug log has each.
+    EXPECT_EQ(platform.debug_log,
+              (std::vector<std::string>{"the menu's way to " + SITE + "/cart: gone",
+                                        "the focus after it: gone", "the reload: gone",
+                                        "the developer's portfolio: no browser"}));
 }
 
 TEST(MenuActionReload, OnTheErrorPageLoadsTheAddressThatFailed) {

@@ -140,6 +140,9 @@ public:
         return answer(Op::notify);
     }
 
+    // Debug messages land in `debug_log`, apart from the requests' log.
+    void debug(std::string_view message) override { debug_log.emplace_back(message); }
+
     // Work handed off the UI thread waits until finish_off_thread() runs it, then its `done`,
     // in the order handed over; so a test can change things in between.
     void run_off_thread(std::move_only_function<void()> work,
@@ -171,6 +174,7 @@ public:
     }
 
     EventLog log;
+    std::vector<std::string> debug_log;
     // The error text an operation answers with; operations not listed succeed.
     std::map<Op, std::string> failures;
     std::filesystem::path user_data = "/nonexistent";
