@@ -1,4 +1,4 @@
-// One page-command call through the whole core path, App::page_call, as the channel hands it
+// One page-command call through the whole core path, App::page_call, as the channel makes it
 // over: the caller's address, the command name and the arguments' JSON text, one input split at
 // its first two line feeds (a name may hold any other byte, NUL included). Each call is made
 // twice, with the main window on a store page and on the local page. What must hold whatever
@@ -13,6 +13,7 @@
 #include "config/urls.h"
 #include "storage_fuzz_support.h"
 #include "support/fake_platform.h"
+#include "support/page_call.h"
 
 #include <simdjson.h>
 
@@ -29,7 +30,7 @@ struct Program {
     App app{platform};
     Program() {
         platform.user_data = fuzz::data_dir();
-        fuzz::check(app.set_up().has_value(), "the setup step");
+        fuzz::check(app.start().has_value(), "the setup step");
     }
 };
 
@@ -45,7 +46,7 @@ void check_call(Program& program, std::string_view window_url, const PageCall& c
     auto& platform = program.platform;
     platform.open_main(std::string(window_url));
     platform.log.clear();
-    const Result<std::string> answer = program.app.page_call(call);
+    const Result<std::string> answer = support::call_page(program.app, platform, call);
 
     const commands::Command* command = commands::find_command(call.command);
     if (!command) {

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "base/fatal.h"
 #include "config/identity.h"
 #include "debug_log.h"
 #include "desktop.h"
@@ -130,7 +131,8 @@ void Application::on_startup(GApplication*, gpointer self) noexcept {
     // A click on a notice brings the window back as a second start does.
     start_notifications([application] { application->app_->second_start(); });
     application->colors_.start();
-    application->app_->start();
+    if (auto started = application->app_->start(); !started)
+        die(std::string(SETUP_FAILED) + started.error());
 }
 
 void Application::on_activate(GApplication*, gpointer self) noexcept {

@@ -93,7 +93,7 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
     }
     webkit_script_message_reply_ref(reply);
     g_object_ref(context);
-    app.page_call_in_parts({href, command, args}, [reply, context](Result<AnswerPart> answered) {
+    app.page_call({href, command, args}, [reply, context](Result<AnswerPart> answered) {
         give(reply, context, answered);
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);

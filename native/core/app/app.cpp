@@ -1,6 +1,5 @@
 #include "app/app.h"
 
-#include "base/fatal.h"
 #include "commands/menu_actions.h"
 #include "config/addresses.h"
 #include "config/developer.h"
@@ -59,11 +58,7 @@ std::unexpected<std::string> stale(std::string_view command) {
 
 } // namespace
 
-void App::start() {
-    if (auto done = set_up(); !done) die("Failed to setup app: " + done.error());
-}
-
-Status App::set_up() {
+Status App::start() {
     auto base = platform_.user_data_dir();
     if (!base) return fail(base.error());
     auto data_dir = make_data_dir(*base);
@@ -94,15 +89,7 @@ Result<const commands::Command*> App::checked_command(const PageCall& call) cons
     return command;
 }
 
-Result<std::string> App::page_call(const PageCall& call) {
-    auto command = checked_command(call);
-    if (!command) return fail(std::move(command).error());
-    commands::Arguments args((*command)->name, call.args_json);
-    commands::Context context{state_, platform_};
-    return commands::run_now(**command, args, context);
-}
-
-void App::page_call_in_parts(const PageCall& call, Answered answered) {
+void App::page_call(const PageCall& call, Answered answered) {
     auto command = checked_command(call);
     if (!command) {
         answered(fail(std::move(command).error()));
@@ -117,7 +104,7 @@ void App::page_call_in_parts(const PageCall& call, Answered answered) {
     }
     commands::Arguments args((*command)->name, call.args_json);
     commands::Context context{state_, platform_};
-    answered(first_part(commands::run_now(**command, args, context), origin, call.command));
+    answered(first_part((*command)->run(args, context), origin, call.command));
 }
 
 void App::start_file_job() {

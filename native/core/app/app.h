@@ -29,6 +29,9 @@ namespace velmora {
 // larger call is refused before any of it is converted, so that no page can hold the UI thread.
 inline constexpr std::size_t MAX_PAGE_CALL_BYTES = 4 << 20;
 
+// What the process ends with, before the error, when the setup step fails.
+inline constexpr std::string_view SETUP_FAILED = "Failed to setup app: ";
+
 // One page-command call as the page-command channel receives it.
 struct PageCall {
     // The address of the calling document, as that document itself reports it.
@@ -43,29 +46,25 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // The event loop is ready; no window exists yet. Runs the setup step; a failure ends the
-    // process with "Failed to setup app: " and the error.
-    void start();
-    // The setup step: data directory, settings, developer profile, menu, then the main window.
-    // Writes nothing but the data directory. Stops at the first error.
-    Status set_up();
+    // The event loop is ready; no window exists yet. The setup step: data directory, settings,
+    // developer profile, menu, then the main window. Writes nothing but the data directory.
+    // Stops at the first error, which the shell ends the process with, after SETUP_FAILED.
+    Status start();
 
-    // A page command call from the main window's web view: the JSON result or the rejection
-    // text. A call larger than MAX_PAGE_CALL_BYTES is refused first. Then it counts only from
+    // A page command call from the main window's web view, as the page-command channel hands it
+    // over. A call larger than MAX_PAGE_CALL_BYTES is refused first. Then it counts only from
     // the document the window shows now (same origin as its current address); the name, the
     // whole of it, must be one of the program's commands, and the access policy must let the
-    // calling page use it; only then does the command run.
-    Result<std::string> page_call(const PageCall& call);
-
-    // The same call as the channel hands it over: its answer in parts (app/answer_parts.h), the
-    // first one given to `answered` on the event loop, at once or, for a command that works on
-    // files (a save or read of the saved catalog), once that work is done off the UI thread.
+    // calling page use it; only then does the command run. Its JSON result or rejection text
+    // comes in parts (app/answer_parts.h), the first one given to `answered` on the event loop,
+    // at once or, for a command that works on files (a save or read of the saved catalog), once
+    // that work is done off the UI thread.
     // File work runs one call at a time, in the order of the calls, so a read sees what the
     // saves called before it wrote and two saves never overlap. An answer that comes when the
     // window no longer shows the calling document's origin is refused as stale; the work itself
     // is done all the same.
     using Answered = std::move_only_function<void(Result<AnswerPart>)>;
-    void page_call_in_parts(const PageCall& call, Answered answered);
+    void page_call(const PageCall& call, Answered answered);
     // Whether file work is under way or waiting its turn. The shell runs the event loop on
     // until it is not before the program ends, so a save that began is never cut short.
     bool file_work_pending() const { return !file_jobs_.empty(); }
@@ -89,8 +88,6 @@ public:
     // A download of the main window ended well, saved under `name`: told by a notification
     // "Download finished" when the window is not the active one.
     void download_finished(std::string_view name, bool window_active);
-
-    const AppState& state() const { return state_; }
 
 private:
     // The command a call names, once the call has passed the checks of page_call.

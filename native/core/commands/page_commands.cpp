@@ -97,9 +97,4 @@ Result<std::string> settle(FileOutcome outcome, Context& context) {
     return std::move(outcome.answer);
 }
 
-Result<std::string> run_now(const Command& command, Arguments& args, Context& context) {
-    if (!command.on_files) return command.run(args, context);
-    return settle(command.on_files(args, context.state.data_dir), context);
-}
-
 } // namespace velmora::commands

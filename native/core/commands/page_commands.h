@@ -58,7 +58,4 @@ FileOutcome run_on_files(const Command& command, std::string_view args_json,
 // The answer of file work, back on the UI thread: a failed save is told to the user first.
 Result<std::string> settle(FileOutcome outcome, Context& context);
 
-// Runs a command here and now, by its `run` or its `on_files`.
-Result<std::string> run_now(const Command& command, Arguments& args, Context& context);
-
 } // namespace velmora::commands

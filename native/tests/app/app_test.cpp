@@ -3,6 +3,7 @@
 #include "storage/catalog.h"
 #include "storage/offered.h"
 #include "support/fake_platform.h"
+#include "support/page_call.h"
 #include "support/temp_dir.h"
 #include "text/json_write.h"
 
@@ -34,6 +35,11 @@ class AppStart : public testing::Test {
 protected:
     AppStart() { platform_.user_data = tmp_.path(); }
     fs::path data_dir() const { return tmp_.path() / "tech.velmora.desktop"; }
+    // What the start page reads of scanner mode.
+    Result<std::string> scanner_mode() {
+        return support::call_page(app_, platform_,
+                                  {"velmora://app/index.html", "scanner_mode", "{}"});
+    }
 
     TempDir tmp_;
     FakePlatform platform_;
@@ -42,12 +48,13 @@ protected:
 
 TEST_F(AppStart, FirstStartCreatesTheDataDirectoryWithItsParentsAndStartsWithScannerOff) {
     platform_.user_data = tmp_.path() / "missing" / "share";
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
 
     const fs::path dir = tmp_.path() / "missing" / "share" / "tech.velmora.desktop";
     EXPECT_TRUE(fs::is_directory(dir));
-    EXPECT_EQ(app_.state().data_dir, dir);
-    EXPECT_FALSE(app_.state().settings.scanner);
+    EXPECT_EQ(platform_.events(Op::create_main_window),
+              (fake::EventLog{{Op::create_main_window, dir.string(), {}}}));
+    EXPECT_EQ(scanner_mode(), Result<std::string>("false"));
     ASSERT_TRUE(platform_.model && scanner_item(*platform_.model));
     EXPECT_FALSE(scanner_item(*platform_.model)->checked);
     // Nothing but the directory is written.
@@ -55,7 +62,7 @@ TEST_F(AppStart, FirstStartCreatesTheDataDirectoryWithItsParentsAndStartsWithSca
 }
 
 TEST_F(AppStart, TheMenuIsBuiltBeforeTheWindowOpensOnTheDataDirectory) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     EXPECT_EQ(platform_.log, (fake::EventLog{{Op::build_menu, {}, {}},
                                              {Op::create_main_window, data_dir().string(), {}}}));
 }
@@ -63,10 +70,10 @@ TEST_F(AppStart, TheMenuIsBuiltBeforeTheWindowOpensOnTheDataDirectory) {
 TEST_F(AppStart, AStoredScannerOnChecksTheItemAndIsLiveBeforeTheWindowExists) {
     fs::create_directories(data_dir());
     std::ofstream(data_dir() / "settings.json") << R"({"scanner":true})";
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
 
     EXPECT_TRUE(scanner_item(*platform_.model)->checked);
-    EXPECT_TRUE(app_.state().settings.scanner);
+    EXPECT_EQ(scanner_mode(), Result<std::string>("true"));
     // The check mark was set at creation, not through the item afterwards.
     EXPECT_TRUE(platform_.events(Op::set_checked).empty());
 }
@@ -74,18 +81,20 @@ TEST_F(AppStart, AStoredScannerOnChecksTheItemAndIsLiveBeforeTheWindowExists) {
 TEST_F(AppStart, AKeptZoomLevelIsGivenToTheNewWindow) {
     fs::create_directories(data_dir());
     std::ofstream(data_dir() / "zoom.json") << R"({"level":1.25})";
-    ASSERT_TRUE(app_.set_up());
-    EXPECT_DOUBLE_EQ(app_.state().zoom, 1.25);
+    ASSERT_TRUE(app_.start());
     EXPECT_EQ(platform_.log, (fake::EventLog{{Op::build_menu, {}, {}},
                                              {Op::create_main_window, data_dir().string(), {}},
                                              {Op::set_zoom, "1.25", {}}}));
+    // The level is live: Actual Size has a step to go back.
+    app_.menu_item("zoom-reset");
+    EXPECT_EQ(platform_.events(Op::set_zoom).back(), (fake::Event{Op::set_zoom, "1", {}}));
 }
 
 TEST_F(AppStart, ABadZoomFileStartsAtActualSizeAndIsLeftAsItIs) {
     fs::create_directories(data_dir());
     std::ofstream(data_dir() / "zoom.json") << R"({"level":40})";
-    ASSERT_TRUE(app_.set_up());
-    EXPECT_DOUBLE_EQ(app_.state().zoom, 1.0);
+    ASSERT_TRUE(app_.start());
+    app_.menu_item("zoom-reset"); // at Actual Size already: nothing to do
     EXPECT_TRUE(platform_.events(Op::set_zoom).empty());
     std::ifstream in(data_dir() / "zoom.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"level":40})");
@@ -106,7 +115,7 @@ TEST_P(AppStartFails, WithThatErrorAndNoWindowAfterAFailureBeforeIt) {
     if (c.file_in_the_way) std::ofstream(data_dir()) << "x";
     if (c.failing) platform_.failures[*c.failing] = c.error;
 
-    auto result = app_.set_up();
+    auto result = app_.start();
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
     EXPECT_EQ(platform_.model.has_value(), c.menu_built);
@@ -125,14 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetupFailure{"window_not_created", Op::create_main_window, false, "no web view", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppStart, AFailedSetupStepEndsTheProcessWithItsMessage) {
-    std::ofstream(data_dir()) << "in the way";
-    EXPECT_EXIT(app_.start(), testing::ExitedWithCode(1),
-                "^Failed to setup app: .*tech\\.velmora\\.desktop.*\n$");
-}
-
 TEST_F(AppStart, ASecondStartUnminimisesThenFocusesTheMainWindow) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     platform_.log.clear();
     platform_.failures[Op::unminimize] = "gone";
     app_.second_start();
@@ -166,39 +169,17 @@ class PageCallChecks : public AppStart, public testing::WithParamInterface<Call>
 
 TEST_P(PageCallChecks, PassSenderThenNameThenPolicyBeforeTheCommandRuns) {
     const auto& c = GetParam();
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     platform_.open_main(c.window_url);
     platform_.log.clear();
 
-    auto answer = app_.page_call({c.document_url, c.command, R"({"title":"t","body":"b"})"});
+    auto answer = support::call_page(app_, platform_,
+                                     {c.document_url, c.command, R"({"title":"t","body":"b"})"});
     if (!c.error_part) {
         ASSERT_TRUE(answer) << answer.error();
     } else {
         ASSERT_FALSE(answer);
         EXPECT_NE(answer.error().find(c.error_part), std::string::npos) << answer.error();
-        EXPECT_TRUE(platform_.log.empty()) << "a refused command ran";
-    }
-}
-
-// The channel's way, the answer in parts, checks the same and refuses with the same texts.
-TEST_P(PageCallChecks, AreTheSameForAnAnswerInParts) {
-    const auto& c = GetParam();
-    ASSERT_TRUE(app_.set_up());
-    platform_.open_main(c.window_url);
-    const PageCall call{c.document_url, c.command, R"({"title":"t","body":"b"})"};
-    const Result<std::string> direct = app_.page_call(call);
-    platform_.log.clear();
-
-    std::optional<Result<AnswerPart>> first;
-    app_.page_call_in_parts(call, [&first](Result<AnswerPart> part) { first = std::move(part); });
-    platform_.finish_off_thread();
-    ASSERT_TRUE(first);
-    if (direct) {
-        ASSERT_TRUE(*first) << first->error();
-        EXPECT_EQ(**first, (AnswerPart{*direct, 0}));
-    } else {
-        ASSERT_FALSE(*first);
-        EXPECT_EQ(first->error(), direct.error());
         EXPECT_TRUE(platform_.log.empty()) << "a refused command ran";
     }
 }
@@ -238,11 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppStart, APageCallReachesTheCommandWithItsArguments) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     platform_.open_main("https://store.test/workspace");
     platform_.log.clear();
-    auto answer =
-        app_.page_call({"https://store.test/cart", "notify", R"({"title":"Shipped","body":"b"})"});
+    auto answer = support::call_page(
+        app_, platform_,
+        {"https://store.test/cart", "notify", R"({"title":"Shipped","body":"b"})"});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, "null");
     EXPECT_EQ(platform_.log, (fake::EventLog{{Op::notify, "Shipped", "b"}}));
@@ -259,7 +241,7 @@ class PageCallSize : public AppStart, public testing::WithParamInterface<SizeCas
 
 TEST_P(PageCallSize, IsCheckedFirst) {
     const auto& c = GetParam();
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     const std::string window = "https://store.test/workspace";
     platform_.open_main(window);
     platform_.log.clear();
@@ -273,7 +255,7 @@ TEST_P(PageCallSize, IsCheckedFirst) {
         std::string(MAX_PAGE_CALL_BYTES - address.size() - command.size() - head.size() - 2, 'b') +
         R"("})";
 
-    auto AT_LIMIT = app_.page_call({address, command, args});
+    auto AT_LIMIT = support::call_page(app_, platform_, {address, command, args});
     if (c.command_extra == 0) {
         ASSERT_TRUE(AT_LIMIT) << AT_LIMIT.error().substr(0, 200);
         EXPECT_EQ(platform_.events(Op::notify).size(), 1u);
@@ -284,7 +266,7 @@ TEST_P(PageCallSize, IsCheckedFirst) {
 
     platform_.log.clear();
     (c.address_extra ? address : args).push_back('x');
-    auto over = app_.page_call({address, command, args});
+    auto over = support::call_page(app_, platform_, {address, command, args});
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error(), "page call too large: " + std::to_string(MAX_PAGE_CALL_BYTES + 1) +
                                 " bytes, at most " + std::to_string(MAX_PAGE_CALL_BYTES));
@@ -329,10 +311,11 @@ std::string largest_batch() {
 
 // The largest batch passes the size check.
 TEST_F(AppStart, TheLargestProductBatchIsSaved) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     platform_.open_main("https://store.test/products/p");
     const std::string args = largest_batch();
-    auto answer = app_.page_call({"https://store.test/products/p", "cache_products", args});
+    auto answer = support::call_page(app_, platform_,
+                                     {"https://store.test/products/p", "cache_products", args});
     ASSERT_TRUE(answer) << answer.error().substr(0, 200) << " (" << args.size() << " bytes)";
     EXPECT_EQ(read_saved(data_dir()).items.size(), MAX_OFFERED_PRODUCTS);
 }
@@ -345,16 +328,15 @@ protected:
     const PageCall read_call{OFFLINE, "cached_products", "{}"};
 
     void SetUp() override {
-        ASSERT_TRUE(app_.set_up());
+        ASSERT_TRUE(app_.start());
         platform_.open_main("https://store.test/products/p");
-        ASSERT_TRUE(
-            app_.page_call({"https://store.test/products/p", "cache_products", largest_batch()}));
+        ASSERT_TRUE(support::call_page(
+            app_, platform_, {"https://store.test/products/p", "cache_products", largest_batch()}));
         platform_.open_main(OFFLINE);
     }
 
     void start(const PageCall& call) {
-        app_.page_call_in_parts(
-            call, [this](Result<AnswerPart> part) { first.push_back(std::move(part)); });
+        app_.page_call(call, [this](Result<AnswerPart> part) { first.push_back(std::move(part)); });
     }
 
     // The whole text from a first part on, each next part asked for from `asker`; the rejection
@@ -376,7 +358,7 @@ protected:
 };
 
 TEST_F(AnswerInParts, TheCatalogIsReadOffTheUIThreadAndTwoCallsAtOnceEachGetAllOfIt) {
-    const Result<std::string> whole = app_.page_call(read_call);
+    const Result<std::string> whole = support::call_page(app_, platform_, read_call);
     ASSERT_TRUE(whole);
     start(read_call);
     start(read_call);
@@ -509,14 +491,12 @@ TEST_F(FileWork, AFailedSaveAnswersItsErrorAndIsToldOnce) {
 }
 
 TEST_F(AppStart, AMenuItemActsOnTheProgramsState) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     app_.menu_item("scanner");
-    EXPECT_TRUE(app_.state().settings.scanner);
     EXPECT_EQ(platform_.events(Op::set_checked),
               (fake::EventLog{{Op::set_checked, "scanner", "true"}}));
     // and a page now reads it
-    EXPECT_EQ(app_.page_call({"velmora://app/index.html", "scanner_mode", "{}"}),
-              Result<std::string>("true"));
+    EXPECT_EQ(scanner_mode(), Result<std::string>("true"));
 }
 
 } // namespace

@@ -53,9 +53,12 @@ protected:
     std::optional<Result<std::string>> call(std::string_view name, std::string_view args = "{}") {
         const Command* command = find_command(name);
         if (!command) return std::nullopt;
-        Arguments arguments(command->name, args);
         Context context{state_, platform_};
-        return run_now(*command, arguments, context);
+        // As App runs it: a command's file work, then what the UI thread makes of its outcome.
+        if (command->on_files)
+            return settle(run_on_files(*command, args, state_.data_dir), context);
+        Arguments arguments(command->name, args);
+        return command->run(arguments, context);
     }
 
     // The JSON result of a call that must succeed.
