@@ -65,15 +65,13 @@ guint key_of(const menu::Accelerator& accel) {
 }
 
 // The item's key; a further key for the same item is not shown in the menu.
-Status add_accelerator(GtkWidget* item, GtkAccelGroup* group, std::string_view text, bool shown) {
-    auto accel = menu::parse_accelerator(text);
-    if (!accel) return fail(accel.error());
+void add_accelerator(GtkWidget* item, GtkAccelGroup* group, const menu::Accelerator& accel,
+                     bool shown) {
     guint mods = 0;
-    if (accel->ctrl) mods |= GDK_CONTROL_MASK;
-    if (accel->shift) mods |= GDK_SHIFT_MASK;
-    gtk_widget_add_accelerator(item, "activate", group, key_of(*accel), GdkModifierType(mods),
+    if (accel.ctrl) mods |= GDK_CONTROL_MASK;
+    if (accel.shift) mods |= GDK_SHIFT_MASK;
+    gtk_widget_add_accelerator(item, "activate", group, key_of(accel), GdkModifierType(mods),
                                shown ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
-    return {};
 }
 
 // The label in GTK's mnemonic notation: the letter underlined (shown while Alt is held), any
@@ -146,15 +144,10 @@ Status MenuBar::add_item(GtkWidget* menu, const menu::Item& item) {
                                               : gtk_menu_item_new_with_mnemonic(label.c_str());
         if (widget && item.kind == ItemKind::check)
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
-        if (widget && !item.accelerator.empty()) {
-            if (auto added = add_accelerator(widget, accel_group_, item.accelerator, true); !added)
-                return fail("menu item " + item.id + ": " + added.error());
-        }
-        for (const auto& other : item.other_accelerators) {
-            if (!widget) break;
-            if (auto added = add_accelerator(widget, accel_group_, other, false); !added)
-                return fail("menu item " + item.id + ": " + added.error());
-        }
+        if (widget && item.accelerator)
+            add_accelerator(widget, accel_group_, item.accelerator->keys, true);
+        for (const auto& other : item.other_accelerators)
+            if (widget) add_accelerator(widget, accel_group_, other.keys, false);
         binding->on_item = &on_item_;
         binding->id = item.id;
     }

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace velmora::menu {
 namespace {
 
 Item item(ItemKind kind, std::string_view id = {}, std::string_view label = {},
-          std::string_view accelerator = {}, char mnemonic = 0) {
+          std::optional<Shortcut> accelerator = std::nullopt, char mnemonic = 0) {
     Item made;
     made.kind = kind;
     made.id = id;
@@ -21,18 +20,21 @@ Item item(ItemKind kind, std::string_view id = {}, std::string_view label = {},
     return made;
 }
 
-Item normal(std::string_view id, std::string_view label, char mnemonic,
-            std::string_view accelerator = {}) {
+Item normal(std::string_view id, std::string_view label, char mnemonic) {
+    return item(ItemKind::normal, id, label, std::nullopt, mnemonic);
+}
+
+Item normal(std::string_view id, std::string_view label, char mnemonic, Shortcut accelerator) {
     return item(ItemKind::normal, id, label, accelerator, mnemonic);
 }
 
 Item standard(StandardItem which, std::string_view label = {}, char mnemonic = 0) {
-    Item made = item(ItemKind::standard, {}, label, {}, mnemonic);
+    Item made = item(ItemKind::standard, {}, label, std::nullopt, mnemonic);
     made.standard = which;
     return made;
 }
 
-Item with_other_keys(Item made, std::vector<std::string> accelerators) {
+Item with_other_keys(Item made, std::vector<Shortcut> accelerators) {
     made.other_accelerators = std::move(accelerators);
     return made;
 }
@@ -90,8 +92,8 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on) {
         go.items.push_back(
             normal(GO_TABLE[i].id, GO_TABLE[i].label, GO_MNEMONICS[i], GO_TABLE[i].accelerator));
 
-    Item scanner =
-        item(ItemKind::check, SCANNER_ID, "Barcode scanner mode", "CmdOrCtrl+Shift+S", 'B');
+    Item scanner = item(ItemKind::check, SCANNER_ID, "Barcode scanner mode",
+                        Shortcut("CmdOrCtrl+Shift+S"), 'B');
     scanner.checked = scanner_on;
 
     const std::string developer_label = developer_entry_label(developer);
@@ -159,38 +161,6 @@ std::size_t mnemonic_index(std::string_view label, char mnemonic) {
     for (std::size_t i = 0; i < label.size(); ++i)
         if (lower(label[i]) == lower(mnemonic)) return i;
     return std::string_view::npos;
-}
-
-Result<Accelerator> parse_accelerator(std::string_view text) {
-    Accelerator accelerator;
-    std::string_view rest = text;
-    for (auto plus = rest.find('+'); plus != std::string_view::npos; plus = rest.find('+')) {
-        const auto modifier = rest.substr(0, plus);
-        bool& flag = modifier == "CmdOrCtrl" ? accelerator.ctrl : accelerator.shift;
-        if ((modifier != "CmdOrCtrl" && modifier != "Shift") || flag)
-            return fail("accelerator \"" + std::string(text) +
-                        "\": unknown or repeated modifier \"" + std::string(modifier) + "\"");
-        flag = true;
-        rest.remove_prefix(plus + 1);
-    }
-    const char key = rest.size() == 1 ? rest.front() : '\0';
-    if (key >= 'a' && key <= 'z')
-        accelerator.key = static_cast<char>(key - 'a' + 'A');
-    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == '=' || key == '-')
-        accelerator.key = key;
-    else if (rest == "Plus")
-        accelerator.key = '+';
-    else if (rest == "numadd")
-        accelerator.key = '+', accelerator.keypad = true;
-    else if (int n = 0; rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F' &&
-                        std::from_chars(rest.data() + 1, rest.data() + rest.size(), n).ptr ==
-                            rest.data() + rest.size() &&
-                        n >= 1 && n <= 12 && rest[1] != '0')
-        accelerator.function = n;
-    else
-        return fail("accelerator \"" + std::string(text) +
-                    "\": the key is not one letter or digit, =, -, Plus, numadd or F1 to F12");
-    return accelerator;
 }
 
 } // namespace velmora::menu

@@ -7,17 +7,81 @@
 #include "config/developer.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmora::menu {
 
+// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell. The key is one
+// letter or digit, "=", "-", "Plus" (the plus sign), "numadd" (the keypad's plus) or "F1" to
+// "F12".
+struct Accelerator {
+    bool ctrl = false;  // "CmdOrCtrl"
+    bool shift = false; // "Shift"
+    char key = 0;     // an ASCII letter (upper case), digit, '=', '-' or '+'; 0 for a function key
+    int function = 0; // 1 to 12 for F1 to F12
+    bool keypad = false; // the key on the numeric keypad ("numadd")
+    bool operator==(const Accelerator&) const = default;
+};
+
+// The accelerator the text writes in that notation; nullopt when it writes none (an unknown or
+// repeated modifier, a key of another kind).
+constexpr std::optional<Accelerator> parse_accelerator(std::string_view text) {
+    Accelerator accelerator;
+    std::string_view rest = text;
+    for (auto plus = rest.find('+'); plus != std::string_view::npos; plus = rest.find('+')) {
+        const auto modifier = rest.substr(0, plus);
+        if (modifier != "CmdOrCtrl" && modifier != "Shift") return std::nullopt;
+        bool& flag = modifier == "CmdOrCtrl" ? accelerator.ctrl : accelerator.shift;
+        if (flag) return std::nullopt;
+        flag = true;
+        rest.remove_prefix(plus + 1);
+    }
+    const char key = rest.size() == 1 ? rest.front() : '\0';
+    if (key >= 'a' && key <= 'z') {
+        accelerator.key = static_cast<char>(key - 'a' + 'A');
+    } else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == '=' ||
+               key == '-') {
+        accelerator.key = key;
+    } else if (rest == "Plus") {
+        accelerator.key = '+';
+    } else if (rest == "numadd") {
+        accelerator.key = '+';
+        accelerator.keypad = true;
+    } else if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F' && rest[1] >= '1' &&
+               rest[1] <= '9' && (rest.size() == 2 || (rest[2] >= '0' && rest[2] <= '9'))) {
+        const int n = rest.size() == 2 ? rest[1] - '0' : (rest[1] - '0') * 10 + (rest[2] - '0');
+        if (n > 12) return std::nullopt;
+        accelerator.function = n;
+    } else {
+        return std::nullopt;
+    }
+    return accelerator;
+}
+
+// A menu item's accelerator, written in the notation and taken apart when the program is
+// compiled: a text that writes none does not compile.
+struct Shortcut {
+    std::string_view notation; // as written: "CmdOrCtrl+Shift+O"
+    Accelerator keys;
+    consteval Shortcut(const char* text) : notation(text), keys(checked(text)) {}
+    bool operator==(const Shortcut&) const = default;
+
+private:
+    static consteval Accelerator checked(std::string_view text) {
+        const auto parsed = parse_accelerator(text);
+        if (!parsed) throw "a menu accelerator that the notation does not write";
+        return *parsed;
+    }
+};
+
 // One store area: shared by the "Go" menu (label, shortcut) and the menu actions (path).
 struct GoRow {
     std::string_view id;
     std::string_view label;
-    std::string_view accelerator;
+    Shortcut accelerator;
     std::string_view path; // absolute path on the store site
 };
 
@@ -55,12 +119,12 @@ enum class ItemKind { normal, check, separator, standard };
 
 struct Item {
     ItemKind kind = ItemKind::normal;
-    std::string id;          // normal and check items; empty otherwise
-    std::string label;       // empty for separators and for the standard edit items
-    std::string accelerator; // "CmdOrCtrl+Shift+O" notation; empty when none
+    std::string id;                      // normal and check items; empty otherwise
+    std::string label;                   // empty for separators and for the standard edit items
+    std::optional<Shortcut> accelerator; // none for an item without one
     // Further keys for the same item, not shown in the menu ("CmdOrCtrl+=" beside
     // "CmdOrCtrl+Plus").
-    std::vector<std::string> other_accelerators;
+    std::vector<Shortcut> other_accelerators;
     // The letter that chooses the item with the keyboard while its menu is open (underlined
     // in the label), or 0 when the shell's own label has one (the standard edit items).
     char mnemonic = 0;
@@ -111,18 +175,5 @@ std::vector<std::string> about_lines(const AboutMetadata& about);
 // Where the mnemonic letter is in the label: its first occurrence as written, else in the other
 // case; npos when the label does not hold it.
 std::size_t mnemonic_index(std::string_view label, char mnemonic);
-
-// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell. The key is one
-// letter or digit, "=", "-", "Plus" (the plus sign), "numadd" (the keypad's plus) or "F1" to
-// "F12".
-struct Accelerator {
-    bool ctrl = false;  // "CmdOrCtrl"
-    bool shift = false; // "Shift"
-    char key = 0;     // an ASCII letter (upper case), digit, '=', '-' or '+'; 0 for a function key
-    int function = 0; // 1 to 12 for F1 to F12
-    bool keypad = false; // the key on the numeric keypad ("numadd")
-    bool operator==(const Accelerator&) const = default;
-};
-Result<Accelerator> parse_accelerator(std::string_view text);
 
 } // namespace velmora::menu

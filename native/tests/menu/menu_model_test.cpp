@@ -35,7 +35,8 @@ std::vector<Row> rows(const MenuModel& model) {
     for (const auto& menu : model.menus)
         for (const auto& item : menu.items)
             out.push_back(
-                {menu.label, item.kind, item.id, item.label, item.accelerator,
+                {menu.label, item.kind, item.id, item.label,
+                 item.accelerator ? std::string(item.accelerator->notation) : "",
                  item.kind == ItemKind::standard ? std::optional(item.standard) : std::nullopt});
     return out;
 }
@@ -150,16 +151,7 @@ class AcceleratorNotation : public testing::TestWithParam<AcceleratorCase> {};
 
 TEST_P(AcceleratorNotation, IsTakenApartForTheShell) {
     const auto& c = GetParam();
-    auto parsed = parse_accelerator(c.text);
-    if (!c.parsed) {
-        EXPECT_FALSE(parsed) << c.text;
-        if (!parsed) {
-            EXPECT_NE(parsed.error().find(c.text), std::string::npos) << parsed.error();
-        }
-        return;
-    }
-    ASSERT_TRUE(parsed) << parsed.error();
-    EXPECT_EQ(*parsed, *c.parsed);
+    EXPECT_EQ(parse_accelerator(c.text), c.parsed) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,22 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         AcceleratorCase{"empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MenuAccelerators, EveryAcceleratorOfTheMenuParses) {
-    for (const auto& menu : build_menu(DEVELOPER, false).menus)
-        for (const auto& item : menu.items) {
-            if (!item.accelerator.empty()) {
-                EXPECT_TRUE(parse_accelerator(item.accelerator)) << item.accelerator;
-            }
-            for (const auto& other : item.other_accelerators)
-                EXPECT_TRUE(parse_accelerator(other)) << other;
-        }
-}
-
 TEST(MenuAccelerators, ZoomInAndFindHaveTheirFurtherKeys) {
     std::map<std::string, std::vector<std::string>> others;
     for (const auto& menu : build_menu(DEVELOPER, false).menus)
         for (const auto& item : menu.items)
-            if (!item.other_accelerators.empty()) others[item.id] = item.other_accelerators;
+            for (const Shortcut& other : item.other_accelerators)
+                others[item.id].emplace_back(other.notation);
     EXPECT_EQ(others, (std::map<std::string, std::vector<std::string>>{
                           {"find", {"F3"}}, {"zoom-in", {"CmdOrCtrl+=", "CmdOrCtrl+numadd"}}}));
 }
@@ -212,15 +194,13 @@ TEST(MenuAccelerators, NoTwoItemsShareAKey) {
     std::set<std::string> keys;
     for (const auto& menu : build_menu(DEVELOPER, false).menus)
         for (const auto& item : menu.items) {
-            std::vector<std::string> texts = item.other_accelerators;
-            if (!item.accelerator.empty()) texts.push_back(item.accelerator);
-            for (const auto& text : texts) {
-                auto parsed = parse_accelerator(text);
-                ASSERT_TRUE(parsed) << text;
-                const std::string key =
-                    std::to_string(parsed->ctrl) + std::to_string(parsed->shift) + parsed->key +
-                    "F" + std::to_string(parsed->function) + std::to_string(parsed->keypad);
-                EXPECT_TRUE(keys.insert(key).second) << text << " is given twice";
+            std::vector<Shortcut> shortcuts = item.other_accelerators;
+            if (item.accelerator) shortcuts.push_back(*item.accelerator);
+            for (const Shortcut& shortcut : shortcuts) {
+                const Accelerator& a = shortcut.keys;
+                const std::string key = std::to_string(a.ctrl) + std::to_string(a.shift) + a.key +
+                                        "F" + std::to_string(a.function) + std::to_string(a.keypad);
+                EXPECT_TRUE(keys.insert(key).second) << shortcut.notation << " is given twice";
             }
         }
 }
