@@ -14,6 +14,11 @@ foreach(_field PRODUCT_NAME VERSION_TEXT IDENTIFIER PACKAGE_NAME PACKAGE_DESCRIP
         message(FATAL_ERROR "${_identity_h} has no ${_field}")
     endif()
 endforeach()
+# major.minor.patch, no leading zeros, no pre-release or build part: the version is written into
+# JSON and the package as it stands.
+if(NOT VELMORA_VERSION_TEXT MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+    message(FATAL_ERROR "${_identity_h}: VERSION_TEXT \"${VELMORA_VERSION_TEXT}\" is not major.minor.patch")
+endif()
 
 file(READ "${CMAKE_CURRENT_LIST_DIR}/../../packages/ui/brand/developer.json" _developer)
 string(JSON VELMORA_DEVELOPER_NAME GET "${_developer}" name)

@@ -84,7 +84,7 @@ Result<const commands::Command*> App::checked_command(const PageCall& call) cons
     if (!same_origin(call.document_url, platform_.current_url())) return stale(call.command);
     const commands::Command* command = commands::find_command(call.command);
     if (!command) return fail("unrecognised command: " + quoted(call.command));
-    if (!policy::page_may_call(command->grant, config::MAIN_WINDOW, call.document_url))
+    if (!policy::page_may_call(command->grant, call.document_url))
         return fail(policy::refusal_text(call.command));
     return command;
 }

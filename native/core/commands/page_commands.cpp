@@ -20,7 +20,7 @@ constexpr std::size_t BODY_LIMIT = 300;
 
 const std::string NULL_RESULT = "null";
 
-// VERSION_TEXT is checked at compile time to be major.minor.patch, so it needs no escaping.
+// VERSION_TEXT is checked at configure time to be major.minor.patch, so it needs no escaping.
 Result<std::string> app_version(Arguments&, Context&) {
     return "\"" + std::string(config::VERSION_TEXT) + "\"";
 }

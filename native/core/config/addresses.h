@@ -1,6 +1,6 @@
 #pragma once
-// The local origin at which the shell serves the embedded pages, in its two forms, and the
-// addresses built from it.
+// The local origin at which the shell serves the embedded pages, and the addresses built from
+// it.
 
 #include <string_view>
 
@@ -10,9 +10,6 @@ namespace velmora::config {
 inline constexpr std::string_view LOCAL_SCHEME = "velmora";
 inline constexpr std::string_view LOCAL_HOST = "app";
 inline constexpr std::string_view LOCAL_ROOT = "velmora://app/";
-// The http form of the local origin, used by shells that serve assets over http.
-inline constexpr std::string_view LOCAL_HTTP_HOST = "velmora.localhost";
-inline constexpr std::string_view LOCAL_HTTP_ROOT = "http://velmora.localhost/";
 
 // The start address: the offline page in its start role.
 inline constexpr std::string_view START_ADDRESS = "velmora://app/index.html";

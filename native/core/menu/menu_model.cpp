@@ -79,7 +79,6 @@ AboutMetadata about_metadata(const config::Developer& developer) {
         .copyright = std::string(COPYRIGHT),
         .website = std::string(config::SITE),
         .website_label = std::string(config::SITE_HOST),
-        .credits = developer_entry_label(developer) + " \u2014 " + developer.portfolio,
     };
 }
 

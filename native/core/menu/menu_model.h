@@ -140,7 +140,7 @@ struct Menu {
     bool operator==(const Menu&) const = default;
 };
 
-// Metadata of the About item. The credits travel with it but the About box does not show them.
+// Metadata of the About item.
 struct AboutMetadata {
     std::string name;
     std::string version;
@@ -149,7 +149,6 @@ struct AboutMetadata {
     std::string copyright;
     std::string website;
     std::string website_label;
-    std::string credits;
     bool operator==(const AboutMetadata&) const = default;
 };
 
@@ -168,7 +167,7 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on);
 std::string developer_entry_label(const config::Developer& developer);
 
 // The About box: its title ("About " and the name) and its lines, one per present field, with
-// the empty lines before the comments and the copyright. No credits line.
+// the empty lines before the comments and the copyright.
 std::string about_title(const AboutMetadata& about);
 std::vector<std::string> about_lines(const AboutMetadata& about);
 

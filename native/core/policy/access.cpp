@@ -30,8 +30,7 @@ bool store_page(std::string_view page_url) {
 
 } // namespace
 
-bool page_may_call(Grant grant, std::string_view window_label, std::string_view page_url) {
-    if (window_label != config::MAIN_WINDOW) return false;
+bool page_may_call(Grant grant, std::string_view page_url) {
     auto page = url::parse(page_url);
     if (!page) return false;
     if (is_local_page(*page)) return true;

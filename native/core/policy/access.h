@@ -15,10 +15,10 @@ enum class Grant {
     site,  // "site": those, and the store site's pages (SITE followed by "/*")
 };
 
-// True when a page at page_url in the window labelled window_label may call a command with
-// that grant. The page is local when its address is at the local origin this shell serves (its
-// own asset scheme), remote otherwise; a remote page must match SITE followed by "/*".
-bool page_may_call(Grant grant, std::string_view window_label, std::string_view page_url);
+// True when a page at page_url in the window "main", the program's one window, may call a
+// command with that grant. The page is local when its address is at the local origin this shell
+// serves (its own asset scheme), remote otherwise; a remote page must match SITE followed by "/*".
+bool page_may_call(Grant grant, std::string_view page_url);
 
 // The text a refused call rejects with; it names the command.
 std::string refusal_text(std::string_view command);

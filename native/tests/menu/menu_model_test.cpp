@@ -115,7 +115,6 @@ TEST(AboutMetadata, IsComposedFromTheProfileAndSite) {
     EXPECT_EQ(about.copyright, COPYRIGHT);
     EXPECT_EQ(about.website, config::SITE);
     EXPECT_EQ(about.website_label, config::SITE_HOST);
-    EXPECT_EQ(about.credits, "Lead engineer: Ada Byron \u2014 https://ada.example/work");
     EXPECT_EQ(build_menu(DEVELOPER, true).about, about);
 }
 

@@ -77,9 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"offline_url", config::offline_url().href(), stay()},
         // Nothing of the program serves the http form of the local origin: whatever answers
         // there is another site.
-        NavigationCase{"local_origin_over_http",
-                       std::string(config::LOCAL_HTTP_ROOT) + "index.html",
-                       hand_off(std::string(config::LOCAL_HTTP_ROOT) + "index.html")},
+        NavigationCase{"local_origin_over_http", "http://velmora.localhost/index.html",
+                       hand_off("http://velmora.localhost/index.html")},
         NavigationCase{"local_host_over_http_on_a_port", "http://velmora.localhost:8080/",
                        hand_off("http://velmora.localhost:8080/")},
         NavigationCase{"local_host_over_https", "https://velmora.localhost/",
