@@ -215,6 +215,10 @@ Status Application::show_find_bar() {
     return window() ? window()->show_find_bar() : fail(GONE);
 }
 
+Status Application::show_downloads() {
+    return window() ? window()->show_downloads() : fail(GONE);
+}
+
 Status Application::open_url(std::string_view url) {
     return open_with_default_handler(url);
 }

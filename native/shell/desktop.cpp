@@ -90,4 +90,48 @@ Status open_with_default_handler(std::string_view url) {
     return fail(std::move(message));
 }
 
+namespace {
+
+std::string file_uri(const std::filesystem::path& path) {
+    std::unique_ptr<char, GFreeDeleter> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    return uri ? uri.get() : "";
+}
+
+void show_uri(GtkWindow* window, const std::string& uri) {
+    if (!uri.empty()) gtk_show_uri_on_window(window, uri.c_str(), GDK_CURRENT_TIME, nullptr);
+}
+
+} // namespace
+
+void open_file(GtkWindow* window, const std::filesystem::path& file) {
+    show_uri(window, file_uri(file));
+}
+
+void show_in_folder(GtkWindow* window, const std::filesystem::path& file) {
+    const std::string uri = file_uri(file);
+    const std::string folder = file_uri(file.parent_path());
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return show_uri(window, folder);
+    const char* items[] = {uri.c_str(), nullptr};
+    struct Fallback {
+        GtkWindow* window;
+        std::string folder;
+    };
+    g_dbus_connection_call(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) noexcept {
+            std::unique_ptr<Fallback> fallback(static_cast<Fallback*>(data));
+            GVariant* answer =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            if (answer)
+                g_variant_unref(answer);
+            else
+                show_uri(fallback->window, fallback->folder);
+        },
+        new Fallback{window, folder});
+    g_object_unref(bus);
+}
+
 } // namespace velmora::shell

@@ -3,6 +3,9 @@
 
 #include "base/result.h"
 
+#include <gtk/gtk.h>
+
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -20,5 +23,11 @@ Status show_notification(std::string_view title, std::string_view body);
 // Opens the URL's complete text with the user's default handler for its scheme, through GIO:
 // no shell and no command line are involved.
 Status open_with_default_handler(std::string_view url);
+
+// Opens a local file with the desktop's application for its type.
+void open_file(GtkWindow* window, const std::filesystem::path& file);
+// Shows the file selected in the file manager (FileManager1's ShowItems over D-Bus), or where
+// no file manager answers, opens its folder.
+void show_in_folder(GtkWindow* window, const std::filesystem::path& file);
 
 } // namespace velmora::shell

@@ -1,5 +1,7 @@
 #include "downloads.h"
 
+#include "desktop.h"
+
 #include "download/file_name.h"
 #include "download/progress.h"
 #include "request_header.h"
@@ -18,15 +20,6 @@ struct GFreeDeleter {
     void operator()(void* p) const { g_free(p); }
 };
 using GText = std::unique_ptr<char, GFreeDeleter>;
-
-std::string file_uri(const std::filesystem::path& path) {
-    GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-    return uri ? uri.get() : "";
-}
-
-void show_uri(GtkWindow* window, const std::string& uri) {
-    if (!uri.empty()) gtk_show_uri_on_window(window, uri.c_str(), GDK_CURRENT_TIME, nullptr);
-}
 
 GtkWidget* small_button(const char* label) {
     GtkWidget* button = gtk_button_new_with_label(label);
@@ -68,6 +61,7 @@ struct Downloads::Row {
     download::Decision decision = download::Decision::save;
     std::string name;
     std::filesystem::path destination;
+    std::uint64_t record = 0; // its line in the download list (App::download_started)
     bool created = false, failed = false, done = false;
     GtkWidget *box = nullptr, *progress = nullptr, *size = nullptr, *status = nullptr,
               *cancel = nullptr, *open = nullptr, *show = nullptr;
@@ -78,6 +72,9 @@ struct Downloads::Row {
             if (!done) {
                 webkit_download_cancel(download);
                 if (created) g_unlink(destination.c_str());
+                // The window closes with the download still running.
+                if (record)
+                    owner->app_.download_ended(record, DownloadOutcome::cancelled, 0, "", true);
             }
             g_object_unref(download);
         }
@@ -127,7 +124,9 @@ struct Downloads::Row {
         name = destination.filename().string();
         webkit_download_set_allow_overwrite(download, allow_overwrite);
         webkit_download_set_destination(download, destination.c_str());
+        record = owner->app_.download_started(name, destination.string());
         owner->show_row(this);
+        owner->changed();
     }
 
     // Ends the download before it wrote anything, and forgets it.
@@ -212,54 +211,30 @@ struct Downloads::Row {
         const bool cancelled =
             g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
         gtk_widget_hide(row->size);
-        row->end(cancelled ? "Cancelled" : error ? error->message : "Failed", !cancelled);
+        const char* text = cancelled ? "Cancelled" : error ? error->message : "Failed";
+        row->end(text, !cancelled);
+        row->owner->ended(*row, cancelled ? DownloadOutcome::cancelled : DownloadOutcome::failed, 0,
+                          cancelled ? "" : text);
     }
 
     static void on_finished(WebKitDownload*, gpointer data) noexcept {
         auto* row = static_cast<Row*>(data);
         if (row->failed) return;
         row->end("Done", false);
-        const std::string size =
-            download::size_text(webkit_download_get_received_data_length(row->download));
+        const std::uint64_t received = webkit_download_get_received_data_length(row->download);
+        const std::string size = download::size_text(received);
         gtk_label_set_text(GTK_LABEL(row->size), size.c_str());
         gtk_widget_show(row->open);
         gtk_widget_show(row->show);
-        row->owner->app_.download_finished(row->name,
-                                           gtk_window_is_active(row->owner->window()) != 0);
+        row->owner->ended(*row, DownloadOutcome::done, received, "");
     }
 
     static void on_cancel(Row* row) noexcept { webkit_download_cancel(row->download); }
 
-    static void on_open(Row* row) noexcept {
-        show_uri(row->owner->window(), file_uri(row->destination));
-    }
+    static void on_open(Row* row) noexcept { open_file(row->owner->window(), row->destination); }
 
-    // The file manager shows the file selected where it can; otherwise the folder is opened.
     static void on_show(Row* row) noexcept {
-        const std::string uri = file_uri(row->destination);
-        const std::string folder = file_uri(row->destination.parent_path());
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!bus) return show_uri(row->owner->window(), folder);
-        const char* items[] = {uri.c_str(), nullptr};
-        struct Fallback {
-            GtkWindow* window;
-            std::string folder;
-        };
-        g_dbus_connection_call(
-            bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""),
-            nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer data) noexcept {
-                std::unique_ptr<Fallback> fallback(static_cast<Fallback*>(data));
-                GVariant* answer =
-                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-                if (answer)
-                    g_variant_unref(answer);
-                else
-                    show_uri(fallback->window, fallback->folder);
-            },
-            new Fallback{row->owner->window(), folder});
-        g_object_unref(bus);
+        show_in_folder(row->owner->window(), row->destination);
     }
 
     static void on_dismiss(Row* row) noexcept { row->owner->remove_row(row); }
@@ -358,6 +333,17 @@ void Downloads::show_row(Row* row) {
         rows_.erase(oldest);
     }
     gtk_widget_show(bar_);
+}
+
+void Downloads::ended(const Row& row, DownloadOutcome outcome, std::uint64_t size,
+                      std::string_view error) {
+    if (!row.record) return;
+    app_.download_ended(row.record, outcome, size, error, gtk_window_is_active(window()) != 0);
+    changed();
+}
+
+void Downloads::changed() const {
+    if (on_change_) on_change_();
 }
 
 void Downloads::remove_row(Row* row) {

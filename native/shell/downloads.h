@@ -3,7 +3,8 @@
 // (guard/window_guard.h), the file gets an unused safe name in the user's download folder
 // (download/file_name.h) or the place the user picks, and a slim bar over the page's bottom
 // edge shows each download while it runs and when it ends. A failed or cancelled download
-// leaves no partial file; the program is told of a finished one (App::download_finished).
+// leaves no partial file; each one goes on the program's download list as it starts and ends
+// (App::download_started, App::download_ended).
 
 #include "app/app.h"
 #include "download/download_policy.h"
@@ -13,6 +14,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ public:
     std::string_view menu_label(std::string_view url, download::Started started) const;
     // The context menu's "Save Link As", "Save Image As" and "Download Linked File".
     void start_from_menu(const std::string& url, download::Started started);
+    // Called when the download list changed: a download started or ended.
+    void on_change(std::function<void()> callback) { on_change_ = std::move(callback); }
 
     struct Row;
 
@@ -47,6 +51,9 @@ private:
     GtkWindow* window() const;
     void show_row(Row* row);
     void remove_row(Row* row);
+    // The download of `row` ended so: the list is told.
+    void ended(const Row& row, DownloadOutcome outcome, std::uint64_t size, std::string_view error);
+    void changed() const;
 
     WebKitWebContext* context_;
     WebKitWebView* view_;
@@ -55,6 +62,7 @@ private:
     GtkWidget* bar_;
     // Every download not yet dismissed; those with a file are in the bar.
     std::vector<std::unique_ptr<Row>> rows_;
+    std::function<void()> on_change_;
 
     friend struct Row;
 };

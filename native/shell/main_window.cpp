@@ -4,6 +4,7 @@
 #include "config/asset_table.h"
 #include "config/identity.h"
 #include "context_menu.h"
+#include "download_list_window.h"
 #include "downloads.h"
 #include "find_bar.h"
 #include "full_screen.h"
@@ -180,7 +181,7 @@ Status MainWindow::build() {
     gtk_window_set_title(window_, std::string(config::PRODUCT_NAME).c_str());
     set_icon(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    connect_page_close(window_, view_);
+    connect_page_close(window_, view_, *options_.app);
     connect_page_keys(window_, view_);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
@@ -199,6 +200,8 @@ Status MainWindow::build() {
     find_bar_ = std::make_unique<FindBar>(view_);
     page_->add_bar(find_bar_->widget());
     page_->add_bar(downloads_->bar());
+    download_list_ = std::make_unique<DownloadListWindow>(window_, *options_.app);
+    downloads_->on_change([list = download_list_.get()] { list->refresh(); });
     gtk_box_pack_start(GTK_BOX(box), page_->widget(), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
 
@@ -219,6 +222,7 @@ Status MainWindow::build() {
 void MainWindow::on_destroy(GtkWidget*, gpointer self) noexcept {
     auto* window = static_cast<MainWindow*>(self);
     window->downloads_.reset();
+    window->download_list_.reset();
     window->window_ = nullptr;
     window->view_ = nullptr;
 }
@@ -265,6 +269,12 @@ Status MainWindow::focus() {
 Status MainWindow::set_zoom(double level) {
     if (!view_) return fail(GONE);
     webkit_web_view_set_zoom_level(view_, level);
+    return {};
+}
+
+Status MainWindow::show_downloads() {
+    if (!download_list_) return fail(GONE);
+    download_list_->present();
     return {};
 }
 

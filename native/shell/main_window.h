@@ -17,6 +17,7 @@
 
 namespace velmora::shell {
 
+class DownloadListWindow;
 class Downloads;
 class FindBar;
 class MenuBar;
@@ -50,6 +51,7 @@ public:
     Status focus();
     Status set_zoom(double level);
     Status show_find_bar();
+    Status show_downloads();
     // An editing command (WEBKIT_EDITING_COMMAND_*) on the focused field of the window, or else
     // on the web view's focused content.
     void edit(const char* command);
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<FindBar> find_bar_;
     std::unique_ptr<WindowStateKeeper> state_keeper_;
     std::unique_ptr<Downloads> downloads_;
+    std::unique_ptr<DownloadListWindow> download_list_;
 };
 
 } // namespace velmora::shell

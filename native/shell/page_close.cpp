@@ -1,5 +1,7 @@
 #include "page_close.h"
 
+#include <string>
+
 namespace velmora::shell {
 namespace {
 
@@ -9,6 +11,7 @@ constexpr guint ANSWER_MS = 4000;
 struct Close {
     GtkWindow* window;
     WebKitWebView* view;
+    App& app;
     guint timer = 0;
     bool agreed = false;
     // A close the user asked for waits for the page's answer or the user's. Only then does the
@@ -21,6 +24,10 @@ struct Close {
     // The user asked to close while the question was about a navigation: it is carried out
     // once the user has answered.
     bool close_waiting = false;
+    // The program's own question before a close (a download runs) is showing; "Quit" sets
+    // quit_anyway, and the page is asked next.
+    bool asking_first = false;
+    bool quit_anyway = false;
 
     void stop_timer() {
         if (timer) g_source_remove(timer);
@@ -66,14 +73,45 @@ struct Close {
     }
 };
 
+// The program's own question before a close, with "Stay" as its default (also Esc); "Quit"
+// closes the window as asked, the page's question still to come.
+void ask_first(Close* close, std::string_view text) {
+    const std::string question_text(text);
+    GtkWidget* question = gtk_message_dialog_new(
+        close->window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question_text.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(question), "_Stay", GTK_RESPONSE_CANCEL, "_Quit",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+    gtk_window_set_title(GTK_WINDOW(question), question_text.c_str());
+    g_signal_connect(question, "response",
+                     G_CALLBACK(+[](GtkDialog* question, gint response, gpointer data) noexcept {
+                         auto* close = static_cast<Close*>(data);
+                         gtk_widget_destroy(GTK_WIDGET(question));
+                         close->asking_first = false;
+                         if (response != GTK_RESPONSE_ACCEPT) return;
+                         close->quit_anyway = true;
+                         gtk_window_close(close->window);
+                     }),
+                     close);
+    close->asking_first = true;
+    gtk_widget_show(question);
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
     auto* close = static_cast<Close*>(data);
     if (close->agreed) return FALSE;
     if (close->asking) return TRUE; // the page, or the user, is being asked already
+    if (close->asking_first) return TRUE;
     if (close->question_open) {
         close->close_waiting = true; // kept until the navigation's question is answered
         return TRUE;
     }
+    if (auto question = close->app.close_question(); question && !close->quit_anyway) {
+        ask_first(close, *question);
+        return TRUE;
+    }
+    close->quit_anyway = false;
     close->ask_page();
     return TRUE;
 }
@@ -136,8 +174,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
 
 } // namespace
 
-void connect_page_close(GtkWindow* window, WebKitWebView* view) {
-    auto* close = new Close{window, view};
+void connect_page_close(GtkWindow* window, WebKitWebView* view, App& app) {
+    auto* close = new Close{window, view, app};
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), close);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), close);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), close);

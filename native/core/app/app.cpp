@@ -14,6 +14,9 @@
 #include "url/url.h"
 #include "window/zoom.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace velmora {
 namespace {
 
@@ -65,6 +68,7 @@ Status App::start() {
     if (!data_dir) return fail(data_dir.error());
 
     state_ = AppState{*data_dir, load_settings(*data_dir), load_zoom(*data_dir)};
+    downloads_ = DownloadList::load(*data_dir);
     const config::Developer developer = config::read_developer();
     if (auto built = platform_.build_menu(menu::build_menu(developer, state_.settings.scanner));
         !built)
@@ -148,10 +152,47 @@ void App::menu_item(std::string_view id) {
     commands::handle_menu_event(id, state_, platform_);
 }
 
-void App::download_finished(std::string_view name, bool window_active) {
-    if (!window_active)
+std::uint64_t App::download_started(std::string_view name, std::string_view path) {
+    if (!downloads_) return 0;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const std::uint64_t id =
+        downloads_->add(name, path, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    save_downloads();
+    return id;
+}
+
+void App::download_ended(std::uint64_t id, DownloadOutcome outcome, std::uint64_t size,
+                         std::string_view error, bool window_active) {
+    const DownloadRecord* record = downloads_ ? downloads_->find(id) : nullptr;
+    if (!record) return;
+    const std::string name = record->name;
+    downloads_->end(id, outcome, size, error);
+    save_downloads();
+    if (outcome == DownloadOutcome::done && !window_active)
         log_failure(platform_, "the notice of a finished download",
                     platform_.show_notification("Download finished", name));
+}
+
+void App::forget_download(std::uint64_t id) {
+    if (downloads_ && downloads_->remove(id)) save_downloads();
+}
+
+const std::vector<DownloadRecord>& App::downloads() const {
+    static const std::vector<DownloadRecord> none;
+    return downloads_ ? downloads_->records() : none;
+}
+
+void App::save_downloads() {
+    const Status saved = downloads_->save();
+    downloads_unsaved_ = saved ? std::string() : saved.error();
+    log_failure(platform_, "the download list's save", saved);
+}
+
+std::optional<std::string_view> App::close_question() const {
+    const bool running = std::ranges::any_of(
+        downloads(), [](const DownloadRecord& r) { return r.outcome == DownloadOutcome::running; });
+    if (!running) return std::nullopt;
+    return "A download is in progress. Quit anyway?";
 }
 
 void App::second_start() {

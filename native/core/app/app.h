@@ -11,6 +11,7 @@
 #include "runtime/app_state.h"
 #include "runtime/platform.h"
 #include "window/window_state_tracker.h"
+#include "storage/download_list.h"
 
 #include <cstddef>
 #include <deque>
@@ -85,9 +86,25 @@ public:
     // What the window-state facility keeps of the main window (window/window_state_tracker.h);
     // there from the setup step on, before the main window is created.
     window::WindowStateTracker& window_state() { return *window_state_; }
-    // A download of the main window ended well, saved under `name`: told by a notification
-    // "Download finished" when the window is not the active one.
-    void download_finished(std::string_view name, bool window_active);
+    // The downloads of the main window, kept in the download list (storage/download_list.h)
+    // from one run to the next. A download got its file `path`, named `name`: it goes on the
+    // list as running, under the id returned.
+    std::uint64_t download_started(std::string_view name, std::string_view path);
+    // How it ended: `size` bytes saved when done, or the error's text. One that ended well
+    // while the window is not the active one is told by a notification "Download finished".
+    void download_ended(std::uint64_t id, DownloadOutcome outcome, std::uint64_t size,
+                        std::string_view error, bool window_active);
+    // The user took the download off the list.
+    void forget_download(std::uint64_t id);
+    // The list, the newest first; empty before the setup step.
+    const std::vector<DownloadRecord>& downloads() const;
+    // Why the list could not be written the last time, or empty: the list window shows it.
+    // A failed write of downloads.json tells no one else (only the user's settings and saved
+    // catalog are worth a notification).
+    const std::string& downloads_unsaved() const { return downloads_unsaved_; }
+    // The question a close of the window asks before anything else, or none: while a download
+    // runs, closing would cancel it.
+    std::optional<std::string_view> close_question() const;
 
 private:
     // The command a call names, once the call has passed the checks of page_call.
@@ -114,6 +131,9 @@ private:
     AnswerParts answer_parts_;
     guard::WindowGuard guard_;
     std::optional<window::WindowStateTracker> window_state_;
+    std::optional<DownloadList> downloads_; // loaded by the setup step
+    std::string downloads_unsaved_;
+    void save_downloads();
     // The first is under way; each job is owned here, so its address stays as others queue.
     std::deque<std::unique_ptr<FileJob>> file_jobs_;
 };

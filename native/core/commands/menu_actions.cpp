@@ -68,6 +68,10 @@ void find(Context& context) {
     log_failure(context.platform, "the find bar", context.platform.show_find_bar());
 }
 
+void show_downloads(Context& context) {
+    (void)context.platform.show_downloads();
+}
+
 void zoom_in(Context& context) {
     window::zoom_to(view::zoom_in(context.state.zoom), context.state, context.platform);
 }
@@ -89,6 +93,7 @@ template <std::size_t... GoRows> constexpr auto action_table(std::index_sequence
         {menu::HELP_SCANNER_ID, help_scanner},
         {menu::HELP_DEVELOPER_ID, help_developer},
         {menu::FIND_ID, find},
+        {menu::DOWNLOADS_ID, show_downloads},
         {menu::ZOOM_IN_ID, zoom_in},
         {menu::ZOOM_OUT_ID, zoom_out},
         {menu::ZOOM_RESET_ID, zoom_reset},

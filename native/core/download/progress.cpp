@@ -49,4 +49,20 @@ std::string running_text(std::uint64_t received, std::uint64_t total, double ela
     return text;
 }
 
+std::string outcome_text(const DownloadRecord& record) {
+    switch (record.outcome) {
+    case DownloadOutcome::running:
+        return "Downloading";
+    case DownloadOutcome::done:
+        return "Done, " + size_text(record.size);
+    case DownloadOutcome::failed:
+        return record.error.empty() ? "Failed" : "Failed: " + record.error;
+    case DownloadOutcome::cancelled:
+        return "Cancelled";
+    case DownloadOutcome::interrupted:
+        return "Stopped when Velmora closed";
+    }
+    return "";
+}
+
 } // namespace velmora::download

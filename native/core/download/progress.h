@@ -1,6 +1,8 @@
 #pragma once
 // What a download's line says of its size and of the time left: "1.2 MB of 10.5 MB, 8 seconds
-// left" while it runs, "10.5 MB" once it is done.
+// left" while it runs, "10.5 MB" once it is done; and how a download of the list ended.
+
+#include "storage/download_list.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,5 +27,9 @@ std::string time_left_text(std::uint64_t seconds);
 // A running download's line: "1.2 MB of 10.5 MB, 8 seconds left"; without a known total only
 // what was received; without an estimate yet, no time.
 std::string running_text(std::uint64_t received, std::uint64_t total, double elapsed_seconds);
+
+// How a download of the list ended, for its line in the list's window: "Done, 48.2 kB",
+// "Failed: <error>", "Cancelled", "Stopped when Velmora closed", "Downloading".
+std::string outcome_text(const DownloadRecord& record);
 
 } // namespace velmora::download

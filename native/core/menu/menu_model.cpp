@@ -117,6 +117,8 @@ MenuModel build_menu(const config::Developer& developer, bool scanner_on) {
              'V'},
         std::move(go),
         Menu{"Scanner", {std::move(scanner)}, 'S'},
+        // Where a browser's menu bar has its download list.
+        Menu{"Tools", {normal(DOWNLOADS_ID, "Downloads", 'D', "CmdOrCtrl+Shift+Y")}, 'T'},
         Menu{"Help",
              {standard(StandardItem::about, "About " + model.about.name, 'A'), separator(),
               normal(HELP_SCANNER_ID, "Using a barcode scanner", 'U'),

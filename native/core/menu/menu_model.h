@@ -104,6 +104,7 @@ inline constexpr std::string_view FIND_ID = "find";
 inline constexpr std::string_view ZOOM_IN_ID = "zoom-in";
 inline constexpr std::string_view ZOOM_OUT_ID = "zoom-out";
 inline constexpr std::string_view ZOOM_RESET_ID = "zoom-reset";
+inline constexpr std::string_view DOWNLOADS_ID = "downloads";
 
 // Store path shown by "Using a barcode scanner".
 inline constexpr std::string_view HELP_SCANNER_PATH = "/workspace/scan";

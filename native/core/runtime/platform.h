@@ -42,8 +42,10 @@ public:
     virtual Status focus() = 0;
     // Sets the zoom level of the web view's pages (1.0 is 100 %).
     virtual Status set_zoom(double level) = 0;
-    // Shows the find bar under the menu, with the focus in its field.
+    // Shows the find bar over the page, with the focus in its field.
     virtual Status show_find_bar() = 0;
+    // Shows the download list's window in front of the main window.
+    virtual Status show_downloads() = 0;
 
     // Opens the complete text of a URL with the system's default handler.
     virtual Status open_url(std::string_view url) = 0;

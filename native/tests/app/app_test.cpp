@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <tuple>
 
 namespace velmora {
 namespace {
@@ -150,11 +152,72 @@ TEST_F(AppStart, ASecondStartWithoutAWindowDoesNothing) {
 }
 
 TEST_F(AppStart, AFinishedDownloadIsToldOnlyWhileTheWindowIsAway) {
-    app_.download_finished("invoice-1042.pdf", true);
+    ASSERT_TRUE(app_.set_up());
+    platform_.log.clear();
+    const auto seen = app_.download_started("invoice-1042.pdf", "/d/invoice-1042.pdf");
+    const auto away = app_.download_started("invoice-1043.pdf", "/d/invoice-1043.pdf");
+    const auto broken = app_.download_started("price-list.csv", "/d/price-list.csv");
+    app_.download_ended(seen, DownloadOutcome::done, 10, "", true);
+    app_.download_ended(broken, DownloadOutcome::failed, 0, "Connection reset", false);
     EXPECT_TRUE(platform_.log.empty());
-    app_.download_finished("invoice-1042.pdf", false);
+    app_.download_ended(away, DownloadOutcome::done, 10, "", false);
     EXPECT_EQ(platform_.log,
-              (fake::EventLog{{Op::notify, "Download finished", "invoice-1042.pdf"}}));
+              (fake::EventLog{{Op::notify, "Download finished", "invoice-1043.pdf"}}));
+}
+
+TEST_F(AppStart, TheDownloadListOutlivesARestart) {
+    ASSERT_TRUE(app_.set_up());
+    EXPECT_TRUE(app_.downloads().empty());
+    const auto invoice = app_.download_started("invoice-1042.pdf", "/d/invoice-1042.pdf");
+    const auto prices = app_.download_started("price-list.csv", "/d/price-list.csv");
+    const auto gone = app_.download_started("old.csv", "/d/old.csv");
+    app_.download_ended(invoice, DownloadOutcome::done, 48213, "", true);
+    app_.forget_download(gone);
+
+    FakePlatform next_platform;
+    next_platform.user_data = tmp_.path();
+    App next{next_platform};
+    ASSERT_TRUE(next.set_up());
+    ASSERT_EQ(next.downloads().size(), 2u);
+    const DownloadRecord& newest = next.downloads()[0];
+    const DownloadRecord& older = next.downloads()[1];
+    EXPECT_EQ(std::tie(newest.id, newest.name, newest.path, newest.outcome),
+              std::make_tuple(prices, "price-list.csv", "/d/price-list.csv",
+                              DownloadOutcome::interrupted))
+        << "still running when the program ended";
+    EXPECT_EQ(std::tie(older.id, older.outcome, older.size),
+              std::make_tuple(invoice, DownloadOutcome::done, 48213u));
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    EXPECT_LE(std::abs(older.started - now), 60) << "when it started";
+    EXPECT_TRUE(next.downloads_unsaved().empty());
+}
+
+TEST_F(AppStart, ClosingAsksOnlyWhileADownloadRuns) {
+    ASSERT_TRUE(app_.set_up());
+    EXPECT_EQ(app_.close_question(), std::nullopt);
+    const auto first = app_.download_started("a.csv", "/d/a.csv");
+    const auto second = app_.download_started("b.csv", "/d/b.csv");
+    EXPECT_EQ(app_.close_question(), "A download is in progress. Quit anyway?");
+    app_.download_ended(first, DownloadOutcome::done, 1, "", true);
+    EXPECT_EQ(app_.close_question(), "A download is in progress. Quit anyway?");
+    app_.download_ended(second, DownloadOutcome::cancelled, 0, "", true);
+    EXPECT_EQ(app_.close_question(), std::nullopt);
+}
+
+TEST_F(AppStart, AListThatCannotBeWrittenTellsTheListWindowAndNoOneElse) {
+    ASSERT_TRUE(app_.set_up());
+    fs::create_directory(data_dir() / DOWNLOADS_FILE); // a folder where the file goes
+    platform_.log.clear();
+    const auto id = app_.download_started("a.csv", "/d/a.csv");
+    EXPECT_NE(app_.downloads_unsaved().find("downloads.json"), std::string::npos)
+        << app_.downloads_unsaved();
+    EXPECT_EQ(app_.downloads().size(), 1u) << "the run keeps its list";
+    fs::remove(data_dir() / DOWNLOADS_FILE);
+    app_.download_ended(id, DownloadOutcome::done, 1, "", true);
+    EXPECT_TRUE(app_.downloads_unsaved().empty()) << "the next write went through";
+    EXPECT_TRUE(platform_.log.empty());
 }
 
 struct Call {

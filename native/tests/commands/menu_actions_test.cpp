@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Op::open_url, config::read_developer().portfolio, {}}}},
         ActionCase{"find_shows_the_find_bar", "find", true, {{Op::show_find_bar, {}, {}}}},
         ActionCase{"find_without_main_does_nothing", "find", false, {}},
+        ActionCase{
+            "downloads_shows_the_download_list", "downloads", true, {{Op::show_downloads, {}, {}}}},
+        ActionCase{"downloads_without_main_does_nothing", "downloads", false, {}},
         ActionCase{"developer_needs_no_window",
                    "help-developer",
                    false,

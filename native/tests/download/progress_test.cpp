@@ -59,5 +59,19 @@ TEST(DownloadProgress, RunningLine) {
     EXPECT_EQ(running_text(1'200'000, 0, 2), "1.2 MB");
 }
 
+TEST(DownloadProgress, HowAListedDownloadEnded) {
+    const std::pair<DownloadRecord, const char*> cases[] = {
+        {{1, "a", "/d/a", 0, DownloadOutcome::running, 0, ""}, "Downloading"},
+        {{1, "a", "/d/a", 0, DownloadOutcome::done, 48213, ""}, "Done, 48.2 kB"},
+        {{1, "a", "/d/a", 0, DownloadOutcome::failed, 0, "Connection reset"},
+         "Failed: Connection reset"},
+        {{1, "a", "/d/a", 0, DownloadOutcome::failed, 0, ""}, "Failed"},
+        {{1, "a", "/d/a", 0, DownloadOutcome::cancelled, 0, ""}, "Cancelled"},
+        {{1, "a", "/d/a", 0, DownloadOutcome::interrupted, 0, ""}, "Stopped when Velmora closed"},
+    };
+    for (const auto& [record, text] : cases)
+        EXPECT_EQ(outcome_text(record), text);
+}
+
 } // namespace
 } // namespace velmora::download

@@ -79,6 +79,7 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
         normal("Go", "go-search", "Search the catalog", "CmdOrCtrl+F"),
         {"Scanner", ItemKind::check, "scanner", "Barcode scanner mode", "CmdOrCtrl+Shift+S",
          std::nullopt},
+        normal("Tools", "downloads", "Downloads", "CmdOrCtrl+Shift+Y"),
         standard("Help", StandardItem::about, "About Velmora"),
         separator("Help"),
         normal("Help", "help-scanner", "Using a barcode scanner"),
@@ -89,7 +90,8 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
     std::vector<std::string> labels;
     for (const auto& menu : model.menus)
         labels.push_back(menu.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"File", "Edit", "View", "Go", "Scanner", "Help"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"File", "Edit", "View", "Go", "Scanner", "Tools", "Help"}));
 }
 
 class ScannerItem : public testing::TestWithParam<bool> {};

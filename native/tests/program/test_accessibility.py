@@ -22,7 +22,7 @@ class ScreenReader(ProgramTest):
         menus = accessibility.find(app, lambda node: node["role"] == "menu bar")[0]["children"]
         self.assertEqual([(m["role"], m["name"]) for m in menus],
                          [("menu", name) for name in
-                          ("File", "Edit", "View", "Go", "Scanner", "Help")])
+                          ("File", "Edit", "View", "Go", "Scanner", "Tools", "Help")])
 
 
 if __name__ == "__main__":

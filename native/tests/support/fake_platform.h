@@ -25,6 +25,7 @@ enum class Op {
     focus,
     set_zoom,
     show_find_bar,
+    show_downloads,
     open_url,
     notify,
     set_checked,
@@ -49,6 +50,8 @@ inline std::string_view op_name(Op op) {
         return "set_zoom";
     case Op::show_find_bar:
         return "show_find_bar";
+    case Op::show_downloads:
+        return "show_downloads";
     case Op::open_url:
         return "open_url";
     case Op::notify:
@@ -130,6 +133,7 @@ public:
         return window_op({Op::set_zoom, text.str(), {}});
     }
     Status show_find_bar() override { return window_op({Op::show_find_bar, {}, {}}); }
+    Status show_downloads() override { return window_op({Op::show_downloads, {}, {}}); }
 
     Status open_url(std::string_view url) override {
         log.push_back({Op::open_url, std::string(url), {}});
