@@ -116,11 +116,13 @@ void DownloadListWindow::fill() {
         gtk_widget_set_hexpand(text, TRUE);
         gtk_box_pack_start(GTK_BOX(text), label(record.name, "velmora-download-name"), FALSE, FALSE,
                            0);
-        const std::string detail = when(record.started) + " \u00B7 " +
-                                   download::outcome_text(record) + " \u00B7 " +
-                                   file.parent_path().string();
+        const std::string detail =
+            when(record.started) + " \u00B7 " + download::outcome_text(record);
         gtk_box_pack_start(GTK_BOX(text), label(detail, "velmora-download-detail"), FALSE, FALSE,
                            0);
+        gtk_box_pack_start(GTK_BOX(text),
+                           label(file.parent_path().string(), "velmora-download-detail"), FALSE,
+                           FALSE, 0);
         gtk_box_pack_start(GTK_BOX(row), text, TRUE, TRUE, 0);
 
         auto button = [&](const char* name, void (*act)(const Action&)) {

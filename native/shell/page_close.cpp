@@ -75,11 +75,12 @@ struct Close {
 
 // The program's own question before a close, with "Stay" as its default (also Esc); "Quit"
 // closes the window as asked, the page's question still to come.
-void ask_first(Close* close, std::string_view text) {
-    const std::string question_text(text);
+void ask_first(Close* close, const App::CloseQuestion& asked) {
+    const std::string question_text(asked.text), detail(asked.detail);
     GtkWidget* question = gtk_message_dialog_new(
         close->window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question_text.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question), "%s", detail.c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(question), "_Stay", GTK_RESPONSE_CANCEL, "_Quit",
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);

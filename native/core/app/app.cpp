@@ -188,11 +188,12 @@ void App::save_downloads() {
     log_failure(platform_, "the download list's save", saved);
 }
 
-std::optional<std::string_view> App::close_question() const {
+std::optional<App::CloseQuestion> App::close_question() const {
     const bool running = std::ranges::any_of(
         downloads(), [](const DownloadRecord& r) { return r.outcome == DownloadOutcome::running; });
     if (!running) return std::nullopt;
-    return "A download is in progress. Quit anyway?";
+    return CloseQuestion{"A download is in progress. Quit anyway?",
+                         "Quitting cancels it and removes what it has saved so far."};
 }
 
 void App::second_start() {

@@ -10,8 +10,8 @@
 #include "guard/window_guard.h"
 #include "runtime/app_state.h"
 #include "runtime/platform.h"
-#include "window/window_state_tracker.h"
 #include "storage/download_list.h"
+#include "window/window_state_tracker.h"
 
 #include <cstddef>
 #include <deque>
@@ -104,7 +104,10 @@ public:
     const std::string& downloads_unsaved() const { return downloads_unsaved_; }
     // The question a close of the window asks before anything else, or none: while a download
     // runs, closing would cancel it.
-    std::optional<std::string_view> close_question() const;
+    struct CloseQuestion {
+        std::string_view text, detail;
+    };
+    std::optional<CloseQuestion> close_question() const;
 
 private:
     // The command a call names, once the call has passed the checks of page_call.

@@ -196,14 +196,16 @@ TEST_F(AppStart, TheDownloadListOutlivesARestart) {
 
 TEST_F(AppStart, ClosingAsksOnlyWhileADownloadRuns) {
     ASSERT_TRUE(app_.set_up());
-    EXPECT_EQ(app_.close_question(), std::nullopt);
+    EXPECT_FALSE(app_.close_question());
     const auto first = app_.download_started("a.csv", "/d/a.csv");
     const auto second = app_.download_started("b.csv", "/d/b.csv");
-    EXPECT_EQ(app_.close_question(), "A download is in progress. Quit anyway?");
+    ASSERT_TRUE(app_.close_question());
+    EXPECT_EQ(app_.close_question()->text, "A download is in progress. Quit anyway?");
     app_.download_ended(first, DownloadOutcome::done, 1, "", true);
-    EXPECT_EQ(app_.close_question(), "A download is in progress. Quit anyway?");
+    ASSERT_TRUE(app_.close_question());
+    EXPECT_EQ(app_.close_question()->text, "A download is in progress. Quit anyway?");
     app_.download_ended(second, DownloadOutcome::cancelled, 0, "", true);
-    EXPECT_EQ(app_.close_question(), std::nullopt);
+    EXPECT_FALSE(app_.close_question());
 }
 
 TEST_F(AppStart, AListThatCannotBeWrittenTellsTheListWindowAndNoOneElse) {
