@@ -152,7 +152,7 @@ TEST_F(AppStart, ASecondStartWithoutAWindowDoesNothing) {
 }
 
 TEST_F(AppStart, AFinishedDownloadIsToldOnlyWhileTheWindowIsAway) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     platform_.log.clear();
     const auto seen = app_.download_started("invoice-1042.pdf", "/d/invoice-1042.pdf");
     const auto away = app_.download_started("invoice-1043.pdf", "/d/invoice-1043.pdf");
@@ -166,7 +166,7 @@ TEST_F(AppStart, AFinishedDownloadIsToldOnlyWhileTheWindowIsAway) {
 }
 
 TEST_F(AppStart, TheDownloadListOutlivesARestart) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     EXPECT_TRUE(app_.downloads().empty());
     const auto invoice = app_.download_started("invoice-1042.pdf", "/d/invoice-1042.pdf");
     const auto prices = app_.download_started("price-list.csv", "/d/price-list.csv");
@@ -177,7 +177,7 @@ TEST_F(AppStart, TheDownloadListOutlivesARestart) {
     FakePlatform next_platform;
     next_platform.user_data = tmp_.path();
     App next{next_platform};
-    ASSERT_TRUE(next.set_up());
+    ASSERT_TRUE(next.start());
     ASSERT_EQ(next.downloads().size(), 2u);
     const DownloadRecord& newest = next.downloads()[0];
     const DownloadRecord& older = next.downloads()[1];
@@ -195,7 +195,7 @@ TEST_F(AppStart, TheDownloadListOutlivesARestart) {
 }
 
 TEST_F(AppStart, ClosingAsksOnlyWhileADownloadRuns) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     EXPECT_FALSE(app_.close_question());
     const auto first = app_.download_started("a.csv", "/d/a.csv");
     const auto second = app_.download_started("b.csv", "/d/b.csv");
@@ -209,7 +209,7 @@ TEST_F(AppStart, ClosingAsksOnlyWhileADownloadRuns) {
 }
 
 TEST_F(AppStart, AListThatCannotBeWrittenTellsTheListWindowAndNoOneElse) {
-    ASSERT_TRUE(app_.set_up());
+    ASSERT_TRUE(app_.start());
     fs::create_directory(data_dir() / DOWNLOADS_FILE); // a folder where the file goes
     platform_.log.clear();
     const auto id = app_.download_started("a.csv", "/d/a.csv");
