@@ -1,0 +1,37 @@
+# The core's layering, checked on every build: a folder of native/core includes only the folders
+# before it in LAYERS (and itself), so no two folders include each other. Run as
+#   cmake -DROOT=<a core tree> [-DSTAMP=<file touched when it holds>] -P core_layers.cmake
+# A folder that is not in LAYERS, or an include that reaches a later folder, fails with the
+# file and the line.
+set(LAYERS text config view storage download policy menu runtime guard window commands app)
+
+set(failures "")
+file(GLOB folders LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+foreach(folder IN LISTS folders)
+    if(NOT IS_DIRECTORY "${ROOT}/${folder}")
+        continue()
+    endif()
+    list(FIND LAYERS "${folder}" rank)
+    if(rank EQUAL -1)
+        string(APPEND failures "\n  ${folder}/ is no layer of the core (cmake/core_layers.cmake)")
+        continue()
+    endif()
+    file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX MATCH "^#include \"([a-z_]+)/" _ "${line}")
+            list(FIND LAYERS "${CMAKE_MATCH_1}" included)
+            if(included GREATER rank)
+                file(RELATIVE_PATH name "${ROOT}" "${source}")
+                string(APPEND failures "\n  ${name}: ${line} reaches up from ${folder}/")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "the core's layers:${failures}")
+endif()
+if(STAMP)
+    file(TOUCH "${STAMP}")
+endif()
