@@ -2,10 +2,11 @@
 
 import unittest
 
-from harness.program import ProgramTest, target_page, wait_until
+from harness.program import ProgramTest, wait_until
+from harness.store_pages import store_page
 
 
-WORKSPACE = target_page('<a id="t" href="/products/usb-c-port">USB-C port</a>', "workspace")
+WORKSPACE = store_page('<a id="t" href="/products/usb-c-port">USB-C port</a>', "workspace")
 
 
 class SavedProducts(ProgramTest):
@@ -17,7 +18,7 @@ class SavedProducts(ProgramTest):
     def test_an_opened_product_goes_first_in_the_saved_catalog(self):
         self.sb.page("store.test", "/workspace", WORKSPACE)
         self.sb.page("store.test", "/products/usb-c-port",
-                     target_page('<a id="t" href="/products/pixel-7-battery">next part</a>',
+                     store_page('<a id="t" href="/products/pixel-7-battery">next part</a>',
                                  "product"))
         self.sb.store_state("products.json", {"usb-c-port": {
             "slug": "usb-c-port", "name": "USB-C port", "category": "Charging",
@@ -51,7 +52,7 @@ class SavedProducts(ProgramTest):
         self.settle()
         self.assertEqual(len(self.sb.requests()), before, "the catalog view waits for the user")
         # Focus is in the catalog's search field; "Try again" finds the store and goes on.
-        self.sb.x.key(wid, "Tab", "Return")
+        self.sb.x.keys(wid, "Tab", "Return")
         self.sb.wait_probe("the workspace", ev="load", path="/workspace")
         self.assertEqual(self.saved_slugs(again), ["usb-c-port"])
 
@@ -101,7 +102,7 @@ class OfflineBanner(ProgramTest):
         self.click_reported(wid, "banner")
         self.wait_saved_catalog_opened(wid, probes)
         self.sb.set_online(True)
-        self.sb.x.key(wid, "Tab", "Return")   # "Try again" beside the catalog's search field
+        self.sb.x.keys(wid, "Tab", "Return")   # "Try again" beside the catalog's search field
         wait_until("the workspace again",
                    lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
 

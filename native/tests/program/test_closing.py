@@ -13,7 +13,7 @@ class Closing(ProgramTest):
         self.sb.page("store.test", "/workspace", LONG_FORM_PAGE)
         p, wid = self.started()
         self.click_reported(wid, "t")
-        self.sb.x.press("a", "b", "c")
+        self.sb.x.keys(None, "a", "b", "c")
         self.sb.wait_probe("the text in the form", ev="typed")
         return p, wid
 
@@ -25,23 +25,23 @@ class Closing(ProgramTest):
         p, wid = self.start_with_typed_input()
         close(wid)
         dialog = self.leave_dialog(p, wid)
-        self.sb.x.key(dialog, "Escape")   # "Stay", the question's default
+        self.sb.x.keys(dialog, "Escape")   # "Stay", the question's default
         wait_until("the question to go", lambda: self.sb.x.windows(p.pid) == [wid])
         self.settle()
         self.assertTrue(p.running())
         self.assertEqual(self.sb.probes(ev="hide"), [], "the form is still there")
 
     def test_quit_with_unsaved_input_keeps_the_window_when_the_user_stays(self):
-        self.check_stay(lambda wid: self.sb.x.key(wid, "ctrl+q"))
+        self.check_stay(lambda wid: self.sb.x.keys(wid, "ctrl+q"))
 
     def test_closing_with_unsaved_input_keeps_the_window_when_the_user_stays(self):
         self.check_stay(self.sb.x.close_by_key)
 
     def test_leaving_the_page_ends_the_program(self):
         p, wid = self.start_with_typed_input()
-        self.sb.x.key(wid, "ctrl+q")
+        self.sb.x.keys(wid, "ctrl+q")
         dialog = self.leave_dialog(p, wid)
-        self.sb.x.key(dialog, "alt+l")   # "Leave"
+        self.sb.x.keys(dialog, "alt+l")   # "Leave"
         self.assertEqual(p.wait_exit(30), 0)
 
     def test_a_close_asked_while_the_question_before_a_reload_is_open_is_kept(self):
@@ -57,7 +57,7 @@ class Closing(ProgramTest):
         self.sb.page("store.test", "/workspace", HUNG_PAGE)
         p, wid = self.started()
         self.click_reported(wid, "t")   # a user action, so the page may ask
-        self.sb.x.key(wid, "ctrl+q")
+        self.sb.x.keys(wid, "ctrl+q")
         self.assertEqual(p.wait_exit(30), 0)
 
 
@@ -84,11 +84,11 @@ class Printing(ProgramTest):
 
     def test_ctrl_p_opens_the_print_dialog(self):
         p, wid = self.started()
-        self.sb.x.key(wid, "ctrl+p")
+        self.sb.x.keys(wid, "ctrl+p")
         dialog = wait_until("the print dialog",
                             lambda: self.sb.x.find_window("Print", p.pid, viewable=True),
                             timeout=30)
-        self.sb.x.key(dialog, "Escape")
+        self.sb.x.keys(dialog, "Escape")
         wait_until("the print dialog to close",
                    lambda: not self.sb.x.find_window("Print", p.pid, viewable=True))
         self.assertTrue(p.running())

@@ -127,7 +127,7 @@ class StorePage(ProgramTest):
         self.wait_saved_catalog_opened(wid, probed)
         # The catalog view has the focus in its search field; next to it is "Try again".
         self.sb.page("store.test", "/workspace", command_page([]))
-        self.sb.x.key(wid, "Tab", "Return")
+        self.sb.x.keys(wid, "Tab", "Return")
         wait_until("the retry's probe",
                    lambda: len(self.sb.requests(path="/robots.txt")) > probed)
         wait_until("the workspace again", lambda: self.documents().count("/workspace") == 2)

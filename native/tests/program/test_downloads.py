@@ -9,7 +9,7 @@ from harness import accessibility
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import (EXPORT_PAGE, FOREIGN_FRAME, FOREIGN_FRAME_PAGE, CSV,
                                  IMAGE_PAGE, OTHER_SITE_LINK_PAGE, PDF_PAGE_PATH, download_dir,
-                                 files_in, invoice_page, page)
+                                 files_in, invoice_page, store_page)
 from harness.store import PDF, PNG
 
 
@@ -39,11 +39,7 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
 
     def right_click(self, wid, element_id="t"):
         """Opens the context menu of the element (on a page without the download bar)."""
-        target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
-        offset = self.sb.x.size(wid)[1] - int(target["height"])
-        self.sb.x.activate(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", target["x"],
-                     str(int(target["y"]) + offset), "click", "3"])
+        self.click_reported(wid, element_id, button=3)
 
     def wait_files(self, names):
         return wait_until(f"{names} in the download folder",
@@ -81,19 +77,19 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         self.right_click(wid)
         self.settle(1)
         # The link's menu: "Open Link", "Save Link As…", "Copy Link Address", ...
-        self.sb.x.press("Down", "Down", "Return")
+        self.sb.x.keys(None, "Down", "Down", "Return")
         chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
             "Save File", p.pid, viewable=True), timeout=30)
         self.settle(1)
-        self.sb.x.key(chooser, "Return")   # the proposed name, in the download folder
+        self.sb.x.keys(chooser, "Return")   # the proposed name, in the download folder
         self.wait_files(["invoice-1042 (1).pdf", "invoice-1042.pdf"])
         self.assertEqual((self.downloads / "invoice-1042.pdf").read_text(), "the user's own file")
         wait_until("the saved link complete",
                    lambda: (self.downloads / "invoice-1042 (1).pdf").read_bytes() == PDF)
 
     def test_the_pdf_viewers_own_save_keeps_the_shown_pdf(self):
-        p, wid = self.start_on("/workspace", page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>'),
-                               **self.with_accessibility())
+        invoice = store_page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>')
+        p, wid = self.start_on("/workspace", invoice, **self.with_accessibility())
         self.click_reported(wid, "t")
         # The viewer's toolbar shows before it has the document; its page shows after.
         self.wait_seen(p, "the PDF's page in the viewer", web=True, role="landmark",
@@ -120,9 +116,9 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
                       "in the download folder")
         elsewhere = Path(self.sb.env()["HOME"]) / "Pictures"
         elsewhere.mkdir()
-        self.sb.x.key(chooser, "ctrl+a")
-        self.sb.run(["xdotool", "type", "--delay", "40", str(elsewhere / "front panel.png")])
-        self.sb.x.key(chooser, "Return")
+        self.sb.x.keys(chooser, "ctrl+a")
+        self.sb.x.keys(None, *str(elsewhere / "front panel.png"), apart_ms=40)
+        self.sb.x.keys(chooser, "Return")
         wait_until("the picture saved where the chooser said",
                    lambda: files_in(elsewhere) == ["front panel.png"]
                    and (elsewhere / "front panel.png").read_bytes() == PNG)
@@ -156,7 +152,7 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         self.right_click(wid)
         self.settle(1)
         # The link's menu: "Open Link", "Download Linked File", "Copy Link Address", ...
-        self.sb.x.press("Down", "Down", "Return")
+        self.sb.x.keys(None, "Down", "Down", "Return")
         wait_until("the default handler", self.sb.urls_opened)
         self.settle()
         self.assertEqual(self.sb.urls_opened(), ["https://other.test/files/brochure.pdf"])

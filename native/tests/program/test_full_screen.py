@@ -4,12 +4,12 @@ and F11 always leave full screen, whoever entered it."""
 import json
 import unittest
 
-from harness.menu_support import seed_data_file
-from harness.program import ProgramTest, target_page, wait_until
+from harness.program import ProgramTest, seed_data_file, wait_until
+from harness.store_pages import store_page
 
 FULL = "_NET_WM_STATE_FULLSCREEN"
 # A button that asks for the page's full screen; the page reports each change.
-WORKSPACE = target_page(
+WORKSPACE = store_page(
     '<button id="t" onclick="document.documentElement.requestFullscreen()">full screen</button>'
     "<script>document.addEventListener('fullscreenchange', () => report('fullscreen', "
     "{on: String(document.fullscreenElement !== null)}));</script>",
@@ -30,7 +30,7 @@ class PageFullScreen(ProgramTest):
 
     def leaves_with(self, key):
         p, wid = self.page_full_screen()
-        self.sb.x.key(wid, key)
+        self.sb.x.keys(wid, key)
         wait_until("the window out of full screen",
                    lambda: FULL not in self.sb.x.net_wm_state(wid))
         self.sb.wait_probe("the page out of full screen", ev="fullscreen", on="false")
@@ -65,7 +65,7 @@ class SavedFullScreen(ProgramTest):
         p = self.program()
         wid = p.window()
         wait_until("the window full screen", lambda: FULL in self.sb.x.net_wm_state(wid))
-        self.sb.x.key(wid, key)
+        self.sb.x.keys(wid, key)
         wait_until("the window out of full screen",
                    lambda: FULL not in self.sb.x.net_wm_state(wid))
 

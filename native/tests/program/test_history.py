@@ -3,9 +3,9 @@ the back history; the history and loading keys and mouse buttons work in the web
 
 import unittest
 
-from harness.menu_support import picture
+from harness.pictures import picture
 from harness.program import ProgramTest, wait_until
-from harness.store_pages import NEW_WINDOW_LINK_PAGE, page
+from harness.store_pages import NEW_WINDOW_LINK_PAGE, store_page
 
 
 class History(ProgramTest):
@@ -28,9 +28,9 @@ class History(ProgramTest):
 
     def test_a_new_window_link_keeps_the_page_it_leaves_to_go_back_to(self):
         p, wid = self.start_on_a_second_page()
-        self.sb.x.key(wid, "alt+Left")
+        self.sb.x.keys(wid, "alt+Left")
         self.wait_loads("/workspace", 2)
-        self.sb.x.key(wid, "alt+Right")
+        self.sb.x.keys(wid, "alt+Right")
         self.wait_loads("/workspace/requests", 2)
         self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no second window")
         self.assertEqual(self.sb.urls_opened(), [])
@@ -38,14 +38,12 @@ class History(ProgramTest):
     def test_middle_click_and_ctrl_click_keep_the_page_too(self):
         p, wid = self.start_on_a_second_page()
         target = self.sb.wait_probe("the link's place", ev="target", id="t")
-        x, y = target["x"], str(int(target["y"]) + self.sb.x.size(wid)[1] - int(target["height"]))
-        for n, click in enumerate((["click", "2"], ["keydown", "ctrl", "click", "1", "keyup",
-                                                    "ctrl"]), start=2):
+        x, y = int(target["x"]), int(target["y"]) + self.sb.x.size(wid)[1] - int(target["height"])
+        for n, click in enumerate(({"button": 2}, {"holding": "ctrl"}), start=2):
             with self.subTest(click=click):
-                self.sb.x.key(wid, "alt+Left")
+                self.sb.x.keys(wid, "alt+Left")
                 self.wait_loads("/workspace", n)
-                self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", x, y,
-                             *click])
+                self.sb.x.click(wid, x, y, **click)
                 self.wait_loads("/workspace/requests", n)
         self.assertEqual(len(self.sb.x.windows(p.pid)), 1, "no second window")
         self.assertEqual(self.sb.urls_opened(), [])
@@ -57,16 +55,14 @@ class History(ProgramTest):
         for kind, which, path in steps:
             count = self.loads(path) + 1
             if kind == "key":
-                self.sb.x.key(wid, which)
+                self.sb.x.keys(wid, which)
             else:
-                self.sb.x.activate(wid)
-                self.sb.run(["xdotool", "mousemove", "--window", str(wid), "--sync", "400",
-                             "400", "click", which])
+                self.sb.x.click(wid, 400, 400, button=which)
             self.wait_loads(path, count)
 
     def test_f5_reloads_the_page(self):
         p, wid = self.started()
-        self.sb.x.key(wid, "F5")
+        self.sb.x.keys(wid, "F5")
         self.wait_loads("/workspace", 2)
 
     def test_the_start_page_has_no_history_to_go_back_to(self):
@@ -74,7 +70,7 @@ class History(ProgramTest):
         p = self.program()
         wid = p.window()
         self.wait_catalog_drawn(wid)
-        self.sb.x.key(wid, "alt+Left", "XF86Back")
+        self.sb.x.keys(wid, "alt+Left", "XF86Back")
         self.settle()
         self.assertTrue(p.running())
         self.wait_catalog_drawn(wid)
@@ -87,7 +83,7 @@ class History(ProgramTest):
         self.wait_loads("/workspace", 1)
         self.click_reported(wid, "t")
         wait_until("the slow page to be asked for", lambda: self.sb.requests(path="/__slow"))
-        self.sb.x.key(wid, "Escape")
+        self.sb.x.keys(wid, "Escape")
         # The store answers after 20 s; a load that was not stopped would show it by then.
         self.settle(28)
         self.assertEqual(self.sb.probes(ev="load", path="/__slow"), [])
@@ -105,7 +101,7 @@ class History(ProgramTest):
 
     def test_the_load_line_shows_while_a_page_loads_and_goes_when_it_is_loaded(self):
         self.sb.page("store.test", "/workspace",
-                     page('<a id="t" href="/__slow?until=answer">Orders</a>', "orders"))
+                     store_page('<a id="t" href="/__slow?until=answer">Orders</a>', "orders"))
         p = self.program()
         wid = p.window()
         self.wait_loads("/workspace", 1)

@@ -5,9 +5,10 @@ import time
 import unittest
 from pathlib import Path
 
-from harness.menu_support import (DEVELOPER, PILL_PAGE, choose, close_menus,
-                                  differing_pixels, open_menu, picture)
-from harness.program import KEEP_DIR, ProgramTest, wait_until
+from harness.menus import choose, close_menus, open_menu
+from harness.pictures import differing_pixels, picture
+from harness.program import DEVELOPER, KEEP_DIR, ProgramTest, wait_until
+from harness.store_pages import PILL_PAGE
 
 
 class Help(ProgramTest):
@@ -30,15 +31,15 @@ class Reload(ProgramTest):
 
     def test_reload_on_a_store_page_reloads_that_page(self):
         p, wid = self.started()
-        self.sb.x.key(wid, "ctrl+4")
+        self.sb.x.keys(wid, "ctrl+4")
         self.sb.wait_probe("the cart", ev="load", path="/cart")
-        self.sb.x.key(wid, "ctrl+r")
+        self.sb.x.keys(wid, "ctrl+r")
         wait_until("the cart again", lambda: len(self.sb.probes(ev="load", path="/cart")) == 2)
         self.assertEqual(len(self.sb.probes(ev="load", path="/workspace")), 1)
 
     def test_reload_on_the_offline_page_reloads_the_offline_page(self):
         p, wid = self.start_on_the_saved_catalog()
-        self.sb.x.key(wid, "ctrl+r")
+        self.sb.x.keys(wid, "ctrl+r")
         self.sb.wait_probe("the workspace", ev="load", path="/workspace")
         paths = [r["path"] for r in self.sb.requests()]
         # The reloaded start page probed the store first: it was the offline page that
@@ -52,10 +53,10 @@ class SavedCatalog(ProgramTest):
     def test_saved_catalog_shortcut_replaces_the_store_page_with_the_catalog(self):
         p, wid = self.started()
         probes = len(self.sb.requests(path="/robots.txt"))
-        self.sb.x.key(wid, "ctrl+shift+o")
+        self.sb.x.keys(wid, "ctrl+shift+o")
         self.wait_saved_catalog_opened(wid, probes)
         # The catalog view: focus in the search field, "Try again" next to it.
-        self.sb.x.key(wid, "Tab", "Return")
+        self.sb.x.keys(wid, "Tab", "Return")
         wait_until("the retry's probe", lambda: len(self.sb.requests(path="/robots.txt")) > probes)
         wait_until("the workspace again",
                    lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
@@ -89,14 +90,14 @@ class ScannerMode(ProgramTest):
         unchecked = self.scanner_menu_picture(p, wid, "unchecked")
         self.assertEqual(self.settings_file(p), (None, None))
 
-        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.x.keys(wid, "ctrl+shift+s")
         self.sb.wait_probe("the pill", ev="pill", on="true")
         first_inode = self.wait_settings(p, {"scanner": True})
         checked = self.scanner_menu_picture(p, wid, "checked")
         self.assertGreater(differing_pixels(self.sb, unchecked, checked), 0,
                            "the check mark follows the switch")
 
-        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.x.keys(wid, "ctrl+shift+s")
         wait_until("the pill to go", lambda: len(self.sb.probes(ev="pill", on="false")) == 2)
         second_inode = self.wait_settings(p, {"scanner": False})
         self.assertNotEqual(first_inode, second_inode, "the file is replaced at each switch")
@@ -105,7 +106,7 @@ class ScannerMode(ProgramTest):
 
         # The next start reads the stored value: off again, and a start after switching on
         # shows the pill and the checked item.
-        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.x.keys(wid, "ctrl+shift+s")
         self.sb.wait_probe("the pill", ev="pill", on="true")
         self.wait_settings(p, {"scanner": True})
         self.sb.x.close(wid)
@@ -120,12 +121,12 @@ class ScannerMode(ProgramTest):
 
     def test_switching_on_the_offline_page_changes_the_setting_not_the_page(self):
         p, wid = self.start_on_the_saved_catalog()
-        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.x.keys(wid, "ctrl+shift+s")
         self.wait_settings(p, {"scanner": True})
         self.settle()
         self.assertEqual(self.sb.requests(), [], "the offline page is unaffected")
         self.sb.page("store.test", "/workspace", PILL_PAGE)
-        self.sb.x.key(wid, "Tab", "Return")   # "Try again" on the catalog view
+        self.sb.x.keys(wid, "Tab", "Return")   # "Try again" on the catalog view
         self.sb.wait_probe("the next store page in scanner mode", ev="pill", on="true")
 
 
@@ -145,9 +146,9 @@ class About(ProgramTest):
         self.assertEqual(self.documents(), documents, "About runs no menu action")
         self.assertEqual(self.sb.urls_opened(), [])
         # Not modal: the window still takes its shortcuts while the box is open.
-        self.sb.x.key(wid, "ctrl+4")
+        self.sb.x.keys(wid, "ctrl+4")
         self.sb.wait_probe("the cart", ev="load", path="/cart")
-        self.sb.x.key(box, "Return")   # its one button
+        self.sb.x.keys(box, "Return")   # its one button
         wait_until("the box to close", lambda: self.sb.x.find_window(
             "About Velmora", p.pid, viewable=True) is None)
         self.assertTrue(p.running())

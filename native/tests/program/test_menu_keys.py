@@ -8,10 +8,13 @@ import re
 import unittest
 from urllib.parse import urlsplit
 
-from harness.menu_support import (DEVELOPER, PILL_PAGE, ROOT, catalog_rows, choose,
-                                  close_menus, dark_pixels, differing_pixels, drawn_picture,
-                                  message_dialog, open_menu, page_text, picture, seed_data_file)
-from harness.program import ProgramTest, wait_until
+from harness.clipboard import catalog_rows, page_text
+from harness.menus import choose, close_menus, open_menu
+from harness.pictures import (dark_pixels, differing_pixels, drawn_picture, message_dialog,
+                              picture)
+from harness.program import DEVELOPER, ProgramTest, seed_data_file, wait_until
+from harness.sandbox import CHECKOUT
+from harness.store_pages import PILL_PAGE
 
 SITE = os.environ.get("VELMORA_SITE", "https://store.test")
 
@@ -40,13 +43,13 @@ class ShortcutsInAField(ProgramTest):
         self.sb.wait_probe("the workspace", ev="load", path="/workspace")
         for keys, path in GO_KEYS:
             loads = len(self.sb.probes(ev="load", path=path))
-            self.sb.x.key(wid, keys)
+            self.sb.x.keys(wid, keys)
             wait_until(f"{path} after {keys}",
                        lambda: len(self.sb.probes(ev="load", path=path)) > loads)
         self.assertEqual(self.documents(), ["/workspace"] + [path for _, path in GO_KEYS])
         self.assertEqual(self.sb.urls_opened(), [], "the store areas open in the window")
         # A key without Ctrl does reach the page; the shortcuts' keys never did.
-        self.sb.x.key(wid, "x")
+        self.sb.x.keys(wid, "x")
         self.sb.wait_probe("the plain key in the page", ev="key", key="x")
         seen = {probe["key"] for probe in self.sb.probes(ev="key")}
         self.assertLessEqual(seen, MODIFIERS | {"x"}, "the shortcuts' keys stay out of the page")
@@ -67,18 +70,18 @@ class SavedCatalogView(ProgramTest):
         p, wid = self.started()
         documents, probes = self.documents(), len(self.sb.requests(path="/robots.txt"))
 
-        self.sb.x.key(wid, "ctrl+shift+o")
+        self.sb.x.keys(wid, "ctrl+shift+o")
         text = page_text(self.sb, wid, until=lambda t: "Saved catalog" in t,
                          what="the saved catalog")
         self.assertEqual(catalog_rows(text), ROWS)
         self.assertNotIn("Connecting to Velmora", text)
 
         # A search for nothing empties the table; a reload starts the page afresh.
-        self.sb.x.key(wid, "Tab", "z", "z", "z")   # the search field, first on the page
+        self.sb.x.keys(wid, "Tab", "z", "z", "z")   # the search field, first on the page
         filtered = page_text(self.sb, wid, until=lambda t: not catalog_rows(t),
                              what="the search to empty the table")
         self.assertIn("Saved catalog", filtered)
-        self.sb.x.key(wid, "ctrl+r")
+        self.sb.x.keys(wid, "ctrl+r")
         again = page_text(self.sb, wid, until=catalog_rows, what="the reloaded catalog")
         self.assertEqual(catalog_rows(again), ROWS)
         self.assertEqual(self.documents(), documents, "no store page was loaded")
@@ -101,10 +104,10 @@ class ScannerItemByMouse(ProgramTest):
     def choose(self, menu):
         """Clicks the menu's one item with the mouse."""
         i = self.sb.x.info(menu)
-        self.sb.run(["xdotool", "mousemove", "--sync", str(i["x"] + i["width"] // 3),
-                     str(i["y"] + i["height"] // 2), "click", "1"])
+        # On the screen: a menu is not a window to activate.
+        self.sb.x.click(None, i["x"] + i["width"] // 3, i["y"] + i["height"] // 2)
         # Away again, so that no picture shows the item lit by the pointer.
-        self.sb.run(["xdotool", "mousemove", "0", "0"])
+        self.sb.x.point(None, 0, 0)
 
     def test_a_start_in_scanner_mode_shows_the_mark_and_a_click_switches_it(self):
         seed_data_file(self.sb, "settings.json", '{"scanner":true}')
@@ -133,7 +136,7 @@ class ScannerItemByMouse(ProgramTest):
 
 
 def constant(header, name):
-    text = (ROOT / header).read_text(encoding="utf-8")
+    text = (CHECKOUT / header).read_text(encoding="utf-8")
     value = re.search(rf'{name}\s*=\s*"((?:[^"\\]|\\.)*)"', text).group(1)
     return re.sub(r"\\u([0-9a-fA-F]{4})", lambda m: chr(int(m.group(1), 16)), value)
 
@@ -162,11 +165,11 @@ class AboutBox(ProgramTest):
         # The same toolkit draws an information box with just these lines and one OK button;
         # the program's box must look exactly like it.
         reference = message_dialog(self.sb, "Expected About box", "\n".join(lines))
-        self.sb.run(["xdotool", "mousemove", "0", "0"])
+        self.sb.x.point(None, 0, 0)
         shots = []
         for window, name in ((box, "about"), (reference, "reference")):
             # Tab brings the focus to the one button and shows it, in both alike.
-            self.sb.x.key(window, "Tab")
+            self.sb.x.keys(window, "Tab")
             wait_until(f"{name} in front", lambda: self.sb.x.active_window() == window)
             shots.append(drawn_picture(self.sb, window, self.sb.root / f"{name}.png"))
         self.assertEqual(self.sb.x.size(box), self.sb.x.size(reference))

@@ -6,7 +6,8 @@ and opening windows on a click inside themselves."""
 import unittest
 
 from harness.plain_http import plain_http_sites
-from harness.program import ProgramTest, target_page, wait_until
+from harness.program import ProgramTest, wait_until
+from harness.store_pages import store_page
 
 STAY, LOAD, LEAVE = "stays", "loads", "leaves"
 
@@ -66,7 +67,7 @@ CASES = {
 class Navigation(ProgramTest):
 
     def check(self, element, effect, opened, loaded_path):
-        self.sb.page("store.test", "/workspace", target_page(element, "links"))
+        self.sb.page("store.test", "/workspace", store_page(element, "links"))
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the store page", ev="load", path="/workspace")
@@ -150,18 +151,18 @@ SENT = {
     "script_submitted_get_to_another_site":
         (scripted(SUBMIT, GET_AWAY), {}, False, None, ["https://other.test/search?q=a+b"], []),
     "store_post_answered_with_307_to_another_site":
-        (target_page(f'<form method="post" action="{redirect("https://other.test/pay", 307)}">'
+        (store_page(f'<form method="post" action="{redirect("https://other.test/pay", 307)}">'
                      '<input type="hidden" name="card" value="4111"><button id="t">pay</button>'
                      '</form>'), {}, True, None, ["https://other.test/pay"], []),
     "store_post_answered_with_307_to_another_site_over_http":
-        (target_page(f'<form method="post" action="{redirect("http://other.test/pay", 307)}">'
+        (store_page(f'<form method="post" action="{redirect("http://other.test/pay", 307)}">'
                      '<input type="hidden" name="card" value="4111"><button id="t">pay</button>'
                      '</form>'), {}, True, None, ["http://other.test/pay"], []),
     "store_link_redirected_to_another_site":
-        (target_page(f'<a id="t" href="{redirect("https://other.test/x")}">away</a>'), {}, True,
+        (store_page(f'<a id="t" href="{redirect("https://other.test/x")}">away</a>'), {}, True,
          None, ["https://other.test/x"], []),
     "store_post_answered_with_303_to_a_store_page":
-        (target_page(f'<form method="post" action="{redirect("/cart", 303)}"><button id="t">'
+        (store_page(f'<form method="post" action="{redirect("/cart", 303)}"><button id="t">'
                      'order</button></form>'), {}, True, {"path": "/cart", "top": "true"}, [], []),
     "frame_posts_and_is_redirected_inside_itself":
         (framed("https://other.test/frame"), {"/frame": FRAME_POSTS_TO_ITSELF, "/next": frame()},
@@ -172,7 +173,7 @@ SENT = {
             'method="post"', 'method="post" target="pay"')), {"/pay": frame()}, False,
          {"path": "/pay", "top": "false"}, [], [("POST", "/pay")]),
     "store_link_into_its_frame":
-        (target_page('<iframe name="side"></iframe><a id="t" target="side" '
+        (store_page('<iframe name="side"></iframe><a id="t" target="side" '
                      'href="https://other.test/side">side</a>'), {"/side": frame()}, True,
          {"path": "/side", "top": "false"}, [], [("GET", "/side")]),
     "frame_posts_where_the_store_built_entries_for":

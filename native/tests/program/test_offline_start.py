@@ -5,9 +5,8 @@ import json
 import time
 import unittest
 
-from harness.menu_support import (catalog_rows, page_text, seed_data_file, silent_connections,
-                                   silent_store)
-from harness.program import ProgramTest, wait_until
+from harness.clipboard import catalog_rows, page_text
+from harness.program import ProgramTest, seed_data_file, wait_until
 
 SAVED = {
     "at": "2026-03-04T14:05:00Z",
@@ -74,7 +73,7 @@ class StoreDown(ProgramTest):
 
     def test_a_probe_that_gets_no_answer_gives_up_and_shows_the_catalog(self):
         self.seeded()
-        silent_store(self.sb)
+        self.sb.start_silent_store()
         p = self.program(TZ="UTC")
         wid = p.window()
         started = time.monotonic()
@@ -82,7 +81,7 @@ class StoreDown(ProgramTest):
         # Read while the probe waits for an answer: the page says so, and the probe reached
         # the listener.
         self.assertEqual(lines(waiting), ["Connecting to Velmora…"])
-        wait_until("the probe at the silent listener", lambda: silent_connections(self.sb))
+        wait_until("the probe at the silent listener", lambda: self.sb.silent_connections())
         text = page_text(self.sb, wid, until=lambda t: "Saved catalog" in t,
                          what="the saved catalog after the probe gave up", timeout=30)
         self.assertGreaterEqual(time.monotonic() - started, 3.0)

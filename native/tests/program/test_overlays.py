@@ -71,10 +71,10 @@ class TheElementUnderThePointer(ProgramTest):
                 self.assertEqual((now["id"], int(now["y"]), int(now["height"])),
                                  ("r10", y, view_height), f"{what} moved the page")
 
-        appeared("the download starts", lambda: self.sb.x.press("d"),
+        appeared("the download starts", lambda: self.sb.x.keys(None, "d"),
                  lambda: wait_until("the download being written", lambda: [
                      f for f in downloads.glob("price-list.csv*") if f.stat().st_size > 0]))
-        appeared("the find bar opens", lambda: self.sb.x.press("ctrl+shift+f"),
+        appeared("the find bar opens", lambda: self.sb.x.keys(None, "ctrl+shift+f"),
                  lambda: self.sb.wait_probe("the find bar to take the keyboard", ev="blur"))
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
             shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "downloads.png"),
@@ -89,7 +89,7 @@ class TheWindowsSize(ProgramTest):
         p, wid = self.started()
         self.click_reported(wid, "t")
         wait_until("the invoice saved", lambda: (downloads / "invoice-1042.pdf").is_file())
-        self.sb.x.key(wid, "ctrl+shift+f")
+        self.sb.x.keys(wid, "ctrl+shift+f")
         # A size of the user's own, given while both bars show.
         self.sb.x.resize(wid, 1100, 760)
         wait_until("the window resized", lambda: self.sb.x.size(wid) == (1100, 760))

@@ -3,8 +3,7 @@
 import json
 import unittest
 
-from harness.menu_support import seed_data_file
-from harness.program import ProgramTest
+from harness.program import ProgramTest, seed_data_file
 
 CODE = "8K-22.A"
 
@@ -33,8 +32,7 @@ class ScannerBurst(ProgramTest):
 
     def scan(self, wid):
         """Types the code as a scanner does: one burst of characters, then Enter."""
-        self.sb.x.activate(wid)
-        self.sb.x.burst(CODE, then_key="Return")
+        self.sb.x.keys(wid, *CODE, "Return", burst=True)
 
     def page_saw(self):
         """The characters the page saw, sorted: beacons may arrive in any order."""

@@ -40,7 +40,7 @@ class Session(ProgramTest):
 
     def test_the_session_survives_quit_and_a_new_start(self):
         p, wid = self.start_and_set_the_cookie()
-        self.sb.x.key(wid, "ctrl+q")
+        self.sb.x.keys(wid, "ctrl+q")
         self.assertEqual(p.wait_exit(30), 0)
         self.restart_and_check()
 

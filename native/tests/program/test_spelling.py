@@ -3,7 +3,7 @@ suggestions in the field's context menu."""
 
 import unittest
 
-from harness.menu_support import popups
+from harness.menus import popups
 from harness.program import ProgramTest, wait_until
 
 # A text area at a known place that reports its value at every change and where it is.
@@ -28,15 +28,13 @@ class Spelling(ProgramTest):
         p = self.program(LANG=lang, LANGUAGE="")
         wid = p.window()
         load = self.sb.wait_probe("the field", ev="load", path="/workspace")
-        self.sb.x.activate(wid)
-        self.sb.x.type("recieve", delay_ms=30, then_key="space")
+        self.sb.x.keys(wid, *"recieve", "space", apart_ms=30)
         self.sb.wait_probe("the typed word", ev="value", value="recieve ")
         # The word starts at the field's left edge; the web view lies below the menu bar.
         offset = self.sb.x.size(wid)[1] - int(load["height"])
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), "50", str(34 + offset),
-                     "click", "3"])
+        self.sb.x.click(wid, 50, 34 + offset, button=3)
         wait_until("the context menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.press("Down", "Return")
+        self.sb.x.keys(None, "Down", "Return")
         wait_until("the menu to close", lambda: not popups(self.sb, p.pid))
         self.settle()
         return self.sb.probes(ev="value")[-1]["value"]

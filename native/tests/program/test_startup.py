@@ -167,14 +167,14 @@ class WindowState(ProgramTest):
         p, wid = self.started()
         self.sb.x.move(wid, 150, 120)
         placed = self.sb.x.info(wid)
-        self.sb.x.key(wid, "super+Up")
+        self.sb.x.keys(wid, "super+Up")
         wait_until("the window to be maximised", lambda: MAXIMIZED <= self.sb.x.net_wm_state(wid))
         self.closed_normally(p, wid)
 
         again, wid2 = self.started()
         wait_until("the window to come back maximised",
                    lambda: MAXIMIZED <= self.sb.x.net_wm_state(wid2))
-        self.sb.x.key(wid2, "super+Down")
+        self.sb.x.keys(wid2, "super+Down")
         wait_until("the window to leave the maximised state",
                    lambda: not (MAXIMIZED & self.sb.x.net_wm_state(wid2)))
 

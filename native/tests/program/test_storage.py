@@ -7,11 +7,11 @@ import os
 import stat
 import unittest
 
-from harness.menu_support import seed_data_file
-from harness.program import ProgramTest, target_page, wait_until
+from harness.program import ProgramTest, seed_data_file, wait_until
+from harness.store_pages import store_page
 
 DATA_DIR_NAME = "tech.velmora.desktop"
-WORKSPACE = target_page('<a id="t" href="/products/usb-c-port">USB-C port</a>', "workspace")
+WORKSPACE = store_page('<a id="t" href="/products/usb-c-port">USB-C port</a>', "workspace")
 PRODUCT = {"usb-c-port": {
     "slug": "usb-c-port", "name": "USB-C port", "category": "Charging",
     "variants": [{"sku": "UCP-1", "name": "Black", "base_price_cents": 450, "stock": "12"}]}}
@@ -31,7 +31,7 @@ class PlantedFiles(ProgramTest):
         catalog and the window state through the program; the saves must go through, leave
         what was planted (and what a link points to) alone, and leave no temporary file."""
         self.sb.page("store.test", "/workspace", WORKSPACE)
-        self.sb.page("store.test", "/products/usb-c-port", target_page("", "product"))
+        self.sb.page("store.test", "/products/usb-c-port", store_page("", "product"))
         self.sb.store_state("products.json", PRODUCT)
         data = self.data_dir()
         data.mkdir(parents=True)
@@ -72,7 +72,7 @@ class FileModes(ProgramTest):
         old = os.umask(0o022)
         self.addCleanup(os.umask, old)
         self.sb.page("store.test", "/workspace", WORKSPACE)
-        self.sb.page("store.test", "/products/usb-c-port", target_page("", "product"))
+        self.sb.page("store.test", "/products/usb-c-port", store_page("", "product"))
         self.sb.store_state("products.json", PRODUCT)
         p = self.program()
         wid = p.window()
@@ -221,7 +221,7 @@ class DamagedFiles(ProgramTest):
         damaged = '{"scanner":tru'
         seed_data_file(self.sb, "settings.json", damaged)
         p, wid = self.started()
-        self.sb.x.key(wid, "ctrl+shift+s")
+        self.sb.x.keys(wid, "ctrl+shift+s")
         wait_until("scanner mode saved",
                    lambda: self.data_file(p, "settings.json") == {"scanner": True})
         self.assertEqual((p.data_dir() / "settings.json.damaged").read_text(), damaged)
@@ -244,10 +244,10 @@ class ReadOnlyDataDir(ProgramTest):
         saved = self.sb.wait_probe("the page's save", ev="saved")
         self.assertEqual(saved["outcome"], "refused", saved)
         self.assertIn("Read-only file system", saved["error"])
-        self.sb.x.key(wid, "ctrl+shift+s")   # scanner mode on: settings.json cannot be written
+        self.sb.x.keys(wid, "ctrl+shift+s")   # scanner mode on: settings.json cannot be written
         wait_until("both notices", lambda: len(self.sb.notifications_seen()) >= 2)
-        self.sb.x.key(wid, "ctrl+shift+s")   # and off again: told before, not again
-        self.sb.x.key(wid, "F5")             # the page saves again: told before, not again
+        self.sb.x.keys(wid, "ctrl+shift+s")   # and off again: told before, not again
+        self.sb.x.keys(wid, "F5")             # the page saves again: told before, not again
         self.sb.wait_probe("the second save", ev="saved", not_of=[saved["doc"]])
         self.settle(2)
         told = sorted(n["summary"] for n in self.sb.notifications_seen())

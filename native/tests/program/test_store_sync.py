@@ -28,7 +28,7 @@ class StoreSync(ProgramTest):
         self.assertEqual(first_poll["query"], "")
 
         # A new page load polls again at once, from the stored cursor, with the same device.
-        self.sb.x.key(wid, "ctrl+r")
+        self.sb.x.keys(wid, "ctrl+r")
         wait_until("the second poll",
                    lambda: len(self.sb.requests(path="/api/desktop/notices")) == 2)
         self.assertEqual(self.sb.requests(path="/api/desktop/notices")[1]["query"], "after=42")

@@ -4,7 +4,7 @@ restart."""
 
 import unittest
 
-from harness.menu_support import dark_pixels, picture
+from harness.pictures import dark_pixels, picture
 from harness.program import ProgramTest, wait_until
 
 DARK_BACKGROUND = "#101113"   # the offline page's background in its dark style

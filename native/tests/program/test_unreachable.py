@@ -8,9 +8,10 @@ import shutil
 import unittest
 from pathlib import Path
 
-from harness.menu_support import page_text, seed_data_file
-from harness.program import ProgramTest, target_page
+from harness.clipboard import page_text
+from harness.program import ProgramTest, seed_data_file
 from harness.sandbox import wait_until
+from harness.store_pages import store_page
 from harness.untrusted import untrusted_store
 
 # Nothing listens on port 80 or 8443 of the store's host: both refuse at once.
@@ -44,15 +45,15 @@ AWAY = {
 <meta http-equiv="refresh" content="1;url={REFUSED_PORT}">
 <script src="/__t.js"></script><script>report('load');</script>""", False, REFUSED_PORT),
     "form_get_clicked_to_a_refused_address":
-        (target_page(f'<form method="get" action="{REFUSED_HTTP}"><input type="hidden" '
+        (store_page(f'<form method="get" action="{REFUSED_HTTP}"><input type="hidden" '
                      'name="q" value="a b"><button id="t">search</button></form>'),
          True, REFUSED_HTTP + "?q=a+b"),
     "form_post_clicked_to_another_site":
-        (target_page('<form method="post" action="https://other.test/pay"><input '
+        (store_page('<form method="post" action="https://other.test/pay"><input '
                      'type="hidden" name="card" value="4111"><button id="t">pay</button></form>'),
          True, "https://other.test/pay"),
     "link_to_the_http_form_of_the_local_origin":
-        (target_page('<a id="t" href="http://velmora.localhost:8080/index.html">local</a>'),
+        (store_page('<a id="t" href="http://velmora.localhost:8080/index.html">local</a>'),
          True, "http://velmora.localhost:8080/index.html"),
     "store_redirect_to_the_http_form_of_the_local_origin":
         (scripted("location.href = '/__redirect?to=' + "
@@ -158,7 +159,7 @@ class StoreDown(ProgramTest):
         return page_text(self.sb, wid, until=lambda t: heading in t, what="the error page")
 
     def store_page_then_down(self):
-        self.sb.page("store.test", "/workspace", target_page('<a id="t" href="/cart">cart</a>'))
+        self.sb.page("store.test", "/workspace", store_page('<a id="t" href="/cart">cart</a>'))
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the place of the link", ev="target", id="t")
@@ -179,19 +180,19 @@ class StoreDown(ProgramTest):
             shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "error-page.png"),
                         DOCS / "error-page.png")
         self.sb.start_store()
-        self.sb.x.key(wid, "ctrl+r")
+        self.sb.x.keys(wid, "ctrl+r")
         self.sb.wait_probe("the cart after Reload", ev="load", path="/cart", top="true")
 
     def test_try_again_loads_the_failed_address(self):
         p, wid = self.store_page_then_down()
         self.error_page(wid, ERROR_HEADING)
         self.sb.start_store()
-        self.sb.x.key(wid, "Tab", "Return")   # "Try again", the page's first button
+        self.sb.x.keys(wid, "Tab", "Return")   # "Try again", the page's first button
         self.sb.wait_probe("the cart after Try again", ev="load", path="/cart", top="true")
 
     def test_an_error_answer_without_a_body_shows_its_status(self):
         self.sb.page("store.test", "/workspace",
-                     target_page('<a id="t" href="/__status?code=500">status</a>'))
+                     store_page('<a id="t" href="/__status?code=500">status</a>'))
         p = self.program()
         wid = p.window()
         self.click_reported(wid, "t")
@@ -207,7 +208,7 @@ class Certificate(ProgramTest):
         p = self.program()
         wid = p.window()
         self.wait_catalog_drawn(wid)   # the start page's probe failed
-        self.sb.x.key(wid, "ctrl+1")   # Go, Workspace
+        self.sb.x.keys(wid, "ctrl+1")   # Go, Workspace
         heading = ("The store's identity could not be verified: the certificate of store.test "
                    "is not trusted")
         text = page_text(self.sb, wid, until=lambda t: heading in t, what="the error page")
@@ -246,17 +247,17 @@ class FullDisk(ProgramTest):
             (seeds / name).write_text(text)
             self.sb.run(["cp", str(seeds / name), str(data / name)])
         self.sb.page("store.test", "/workspace",
-                     target_page('<a id="t" href="/products/usb-c-port">part</a>'))
+                     store_page('<a id="t" href="/products/usb-c-port">part</a>'))
         self.sb.page("store.test", "/products/usb-c-port",
-                     target_page('<a id="t" href="/products/pixel-7-battery">next part</a>'))
+                     store_page('<a id="t" href="/products/pixel-7-battery">next part</a>'))
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the workspace", ev="target", path="/workspace")
         self.sb.run(["sh", "-c", f"cat /dev/zero > {data}/filler; true"])
 
-        self.sb.x.key(wid, "ctrl+shift+s")   # scanner mode on: settings.json cannot be written
+        self.sb.x.keys(wid, "ctrl+shift+s")   # scanner mode on: settings.json cannot be written
         wait_until("the settings notice", self.sb.notifications_seen)
-        self.sb.x.key(wid, "ctrl+shift+s")   # and off again: told before, not again
+        self.sb.x.keys(wid, "ctrl+shift+s")   # and off again: told before, not again
         self.click_reported(wid, "t", path="/workspace")
         self.click_reported(wid, "t", path="/products/usb-c-port")
         wait_until("both products' saves tried",
@@ -297,8 +298,7 @@ class ShadowRoot(ProgramTest):
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the store page", ev="ready")
-        self.sb.x.activate(wid)
-        self.sb.x.burst("8K-22.A", then_key="Return")
+        self.sb.x.keys(wid, *"8K-22.A", "Return", burst=True)
         entered = self.sb.wait_probe("the Enter in the field", ev="enter")
         self.settle()
         self.assertEqual(entered["field"], "8K-22.A")

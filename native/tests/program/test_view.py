@@ -8,7 +8,7 @@ import unittest
 from pathlib import Path
 
 from harness import accessibility
-from harness.menu_support import popups
+from harness.menus import popups
 from harness.program import ProgramTest, wait_until
 
 DOCS = Path(__file__).resolve().parents[3] / "docs"
@@ -38,9 +38,9 @@ class Zoom(ProgramTest):
     def test_zoom_in_twice_is_kept_and_actual_size_is_the_next_start_too(self):
         p, wid = self.started()
         self.assertEqual(self.widths(), ["1280"])
-        self.sb.x.key(wid, "ctrl+plus")
+        self.sb.x.keys(wid, "ctrl+plus")
         self.wait_width("1163")   # 110 %: 1280 / 1.1, rounded down
-        self.sb.x.key(wid, "ctrl+equal")
+        self.sb.x.keys(wid, "ctrl+equal")
         self.wait_width("1024")   # 125 %
         self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 1.25})
         self.assertEqual(json.loads((p.data_dir() / "settings.json").read_text())
@@ -49,11 +49,11 @@ class Zoom(ProgramTest):
 
         p, wid = self.restarted(p, wid)
         self.assertEqual(self.widths()[-1], "1024", "the next start is at 125 %")
-        self.sb.x.key(wid, "ctrl+0")
+        self.sb.x.keys(wid, "ctrl+0")
         self.wait_width("1280")
-        self.sb.x.key(wid, "ctrl+minus")
+        self.sb.x.keys(wid, "ctrl+minus")
         self.wait_width("1422")   # 90 %
-        self.sb.x.key(wid, "ctrl+0")
+        self.sb.x.keys(wid, "ctrl+0")
         self.wait_width("1280")
 
         p, wid = self.restarted(p, wid)
@@ -61,16 +61,14 @@ class Zoom(ProgramTest):
 
     def test_ctrl_and_the_wheel_zoom_and_the_wheel_alone_scrolls(self):
         p, wid = self.started()
-        self.sb.x.activate(wid)
         width, height = self.sb.x.size(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), str(width // 2),
-                     str(height // 2)])
-        self.sb.run(["xdotool", "keydown", "ctrl", "click", "4", "keyup", "ctrl"])
+        middle = (width // 2, height // 2)
+        self.sb.x.click(wid, *middle, button=4, holding="ctrl")   # the wheel's turn up
         self.wait_width("1163")
-        self.sb.run(["xdotool", "keydown", "ctrl", "click", "5", "click", "5", "keyup", "ctrl"])
+        self.sb.x.click(wid, *middle, button=5, holding="ctrl", times=2)
         self.wait_width("1422")
         self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 0.9})
-        self.sb.run(["xdotool", "click", "5"])   # no Ctrl: an ordinary scroll
+        self.sb.x.click(wid, *middle, button=5)   # no Ctrl: an ordinary scroll
         self.settle()
         self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 0.9})
         self.assertEqual(self.widths()[-1], "1422")
@@ -153,8 +151,8 @@ class FindInPage(ProgramTest):
 
     def test_f3_steps_through_the_three_matches_and_shift_f3_goes_back(self):
         p, wid = self.started(**self.a11y)
-        self.sb.x.key(wid, "ctrl+shift+f")
-        self.sb.x.type("gasket", delay_ms=40)
+        self.sb.x.keys(wid, "ctrl+shift+f")
+        self.sb.x.keys(None, *"gasket", apart_ms=40)
         self.wait_selected("m1")
         self.wait_bar(p, field="gasket", count="3 matches", showing=True)
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
@@ -165,7 +163,7 @@ class FindInPage(ProgramTest):
                         ("F3", "m1"),             # three hits: round to the first again
                         ("shift+F3", "m3"),
                         ("shift+Return", "m2")):
-            self.sb.x.press(key)
+            self.sb.x.keys(None, key)
             self.wait_selected(at)
         self.wait_bar(p, count="3 matches")   # stepping keeps the count
 
@@ -173,8 +171,8 @@ class FindInPage(ProgramTest):
         for text, count in (("battery", "1 match"),
                             ("ORDER", "4 matches"),   # the heading too, in any case
                             ("zebra", "No matches")):
-            self.sb.x.press("ctrl+a")
-            self.sb.x.type(text, delay_ms=40)
+            self.sb.x.keys(None, "ctrl+a")
+            self.sb.x.keys(None, *text, apart_ms=40)
             self.wait_bar(p, field=text, count=count)
         # The page never saw the keys typed into the find bar, only the modifiers held for the
         # shortcuts.
@@ -182,12 +180,12 @@ class FindInPage(ProgramTest):
 
     def test_escape_closes_the_bar_and_the_next_key_reaches_the_page(self):
         p, wid = self.started(**self.a11y)
-        self.sb.x.key(wid, "ctrl+shift+f")
-        self.sb.x.type("gasket", delay_ms=40)
+        self.sb.x.keys(wid, "ctrl+shift+f")
+        self.sb.x.keys(None, *"gasket", apart_ms=40)
         self.wait_bar(p, count="3 matches", showing=True)
         # The key typed right after Escape, in the same run of keys, reaches the page.
         focused = len(self.sb.probes(ev="focus"))
-        self.sb.x.press_run(20, "Escape", "q")
+        self.sb.x.keys(None, "Escape", "q", apart_ms=20)
         self.wait_bar(p, showing=False)
         wait_until("the page to have the focus again",
                    lambda: len(self.sb.probes(ev="focus")) > focused)
@@ -196,16 +194,16 @@ class FindInPage(ProgramTest):
         self.wait_bar(p, field="gasket")   # the field never got the key
 
         # F3 opens the bar again, with its text.
-        self.sb.x.press("F3")
+        self.sb.x.keys(None, "F3")
         self.wait_bar(p, field="gasket", showing=True)
 
     def test_f3_alone_opens_the_bar_and_ctrl_f_stays_the_catalog_search(self):
         p, wid = self.started(**self.a11y)
-        self.sb.x.key(wid, "F3")
-        self.sb.x.type("gasket", delay_ms=40)
+        self.sb.x.keys(wid, "F3")
+        self.sb.x.keys(None, *"gasket", apart_ms=40)
         self.wait_selected("m1")
         self.wait_bar(p, field="gasket", count="3 matches", showing=True)
-        self.sb.x.key(wid, "ctrl+f")
+        self.sb.x.keys(wid, "ctrl+f")
         self.sb.wait_probe("the catalog search", ev="load", path="/search")
 
 
@@ -213,16 +211,16 @@ class Mnemonics(ProgramTest):
 
     def test_alt_and_a_letter_open_a_menu_and_a_letter_chooses_its_item(self):
         p, wid = self.started()
-        self.sb.x.key(wid, "alt+f")
+        self.sb.x.keys(wid, "alt+f")
         wait_until("the File menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.press("r")   # Reload
+        self.sb.x.keys(None, "r")   # Reload
         wait_until("the workspace reloaded",
                    lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
         wait_until("the menu closed", lambda: not popups(self.sb, p.pid))
 
-        self.sb.x.key(wid, "alt+g")
+        self.sb.x.keys(wid, "alt+g")
         wait_until("the Go menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.press("c")   # Cart
+        self.sb.x.keys(None, "c")   # Cart
         self.sb.wait_probe("the cart", ev="load", path="/cart")
 
 

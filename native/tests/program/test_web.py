@@ -5,8 +5,7 @@ import stat
 import unittest
 from pathlib import Path
 
-from harness.menu_support import seed_data_file
-from harness.program import ProgramTest, wait_until
+from harness.program import ProgramTest, seed_data_file, wait_until
 
 WEB_PROCESS = "WebKitWebProces"   # the kernel keeps 15 characters of a process's name
 

@@ -2,38 +2,17 @@
 own (a dbus-daemon and the AT-SPI registry, started and stopped by their process ids) and the
 tree of the program's accessible objects, read through AT-SPI. A test that uses it sets
 `accessibility = True` on its ProgramTest class and starts the program with the environment
-that start_bus returns. `tree` gives the widgets as a tree; `accessibles` as one list with
-each one's place on the screen (and, when asked, the page's too), for a test that clicks them."""
+that start_bus returns. `tree` gives the widgets as a tree (one reader, harness/atspi_reader.py,
+run inside the sandbox); `accessibles` the same as one list with each one's place on the screen
+(and, when asked, the page's too), for a test that clicks them."""
 
 import json
 import subprocess
 
-from .sandbox import PYTHON, TIMEOUT, ready_line, wait_until
+from .sandbox import HERE, PYTHON, TIMEOUT, ready_line, wait_until
 
 REGISTRY = "org.a11y.atspi.Registry"
 BUS_CONFIG = "/usr/share/defaults/at-spi2/accessibility.conf"   # at-spi2-core's
-
-# Prints the program's accessible tree as JSON: each object's role, name, states, text and
-# children. argv[1] is the program's process id. The page inside the web view is left out: it
-# is read through the page's own reports, and walking it would ask the web process.
-_TREE = """import json, sys, gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
-
-def node(a):
-    text = Atspi.Text.get_text(a, 0, -1) if "Text" in a.get_interfaces() else None
-    children = [] if a.get_role() == Atspi.Role.DOCUMENT_WEB else [
-        node(a.get_child_at_index(i)) for i in range(a.get_child_count())]
-    return {"role": a.get_role_name(), "name": a.get_name(),
-            "states": [Atspi.StateType(s).value_nick for s in a.get_state_set().get_states()],
-            "text": text,
-            "children": children}
-
-desktop = Atspi.get_desktop(0)
-apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
-apps = [a for a in apps if a and a.get_process_id() == int(sys.argv[1])]
-sys.stdout.write(json.dumps(node(apps[0]) if apps else None))
-"""
 
 
 def start_bus(sb):
@@ -60,11 +39,15 @@ def start_bus(sb):
     return env
 
 
-def tree(sb, env, pid):
-    """The accessible tree of the program with this process id, or None while it cannot be
-    read: the program has not registered yet, or an object went away during the walk."""
-    r = sb.run([PYTHON, "-c", _TREE, str(pid)], env=sb.env(**env), timeout=TIMEOUT, check=False)
-    return json.loads(r.stdout) if r.returncode == 0 and r.stdout else None
+def tree(sb, env, pid, web=False):
+    """The accessible tree of the program with this process id (harness/atspi_reader.py), or
+    None while it cannot be read: the program has not registered yet."""
+    r = sb.run([PYTHON, str(HERE / "atspi_reader.py"), str(pid), *(["--web"] if web else [])],
+               env=sb.env(**env), timeout=TIMEOUT, check=False)
+    try:
+        return json.loads(r.stdout) if r.returncode == 0 else None
+    except ValueError:
+        return None
 
 
 def find(node, match):
@@ -77,61 +60,11 @@ def find(node, match):
     return found
 
 
-# Prints, as JSON, every accessible of the process argv[1] (its windows and their widgets):
-# role, name, text (for text and labels), whether it shows and its box on the screen. With
-# argv[2] == "web" it also walks into the web view's document (far slower).
-_FLAT = """import json, sys, gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
-pid, web = int(sys.argv[1]), sys.argv[2] == "web"
-found = []
-
-def walk(node, depth):
-    try:
-        role = node.get_role_name()
-        states = node.get_state_set()
-        interfaces = node.get_interfaces()
-        entry = {"role": role, "name": node.get_name() or "",
-                 "showing": states.contains(Atspi.StateType.SHOWING)}
-        if "Text" in interfaces:
-            entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-        if "Component" in interfaces:
-            box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
-            entry["box"] = [box.x, box.y, box.width, box.height]
-    except Exception:
-        return   # gone while it was read
-    found.append(entry)
-    if depth > 60 or (role == "document web" and not web):
-        return
-    try:
-        children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
-    except Exception:
-        return
-    for child in children:
-        if child is not None:
-            walk(child, depth + 1)
-
-desktop = Atspi.get_desktop(0)
-for i in range(desktop.get_child_count()):
-    app = desktop.get_child_at_index(i)
-    try:
-        if app is not None and app.get_process_id() == pid:
-            walk(app, 0)
-    except Exception:
-        pass
-print(json.dumps(found))
-"""
-
-
 def accessibles(sb, env, pid, web=False):
-    """Every accessible of the process in one list, as dicts of role, name, text, showing and
-    box (x, y, width, height on the screen); with web=True the page's too."""
-    r = sb.run([PYTHON, "-c", _FLAT, str(pid), "web" if web else "widgets"], check=False,
-               env=sb.env(**env), timeout=TIMEOUT)
-    try:
-        return json.loads(r.stdout)
-    except ValueError:
-        return []   # the program is still setting up its accessibles
+    """Every accessible of the process in one list, the tree's nodes without their children,
+    each with `showing` (whether it shows on the screen); with web=True the page's too."""
+    return [{k: v for k, v in n.items() if k != "children"} | {"showing": "showing" in n["states"]}
+            for n in find(tree(sb, env, pid, web), lambda n: True)]
 
 
 def showing(sb, env, pid, web=False, **match):
@@ -150,7 +83,7 @@ def click(sb, wid, accessible):
     """A real click in the middle of the accessible's box."""
     x, y, w, h = accessible["box"]
     sb.x.activate(wid)
-    sb.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"])
+    sb.x.click(None, x + w // 2, y + h // 2)
 
 
 class WidgetsSeen:

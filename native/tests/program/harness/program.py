@@ -10,11 +10,13 @@ import time
 import unittest
 from pathlib import Path
 
-from .sandbox import TIMEOUT, Sandbox, stop_process, tail, wait_until
+from .sandbox import CHECKOUT, TIMEOUT, Sandbox, stop_process, tail, wait_until
 
 TITLE = "Velmora"
 DATA_DIR_NAME = "tech.velmora.desktop"
 KEEP_DIR = os.environ.get("VELMORA_PROGRAM_TEST_OUTPUT")   # screenshots of failures go here
+# The developer's profile, which the program shows in Help.
+DEVELOPER = json.loads((CHECKOUT / "packages/ui/brand/developer.json").read_text(encoding="utf-8"))
 
 
 def program_path():
@@ -24,14 +26,11 @@ def program_path():
     return path
 
 
-def target_page(element, title="page"):
-    """A store page around one large element with the id "t" (a link, a button), whose place
-    the page reports for ProgramTest.click_reported."""
-    return f"""<!doctype html><meta charset="utf-8"><title>{title}</title>
-<script src="/__t.js"></script>
-<script>report('load'); reportTarget('t');</script>
-<style>a, button {{ display: inline-block; font-size: 24px; padding: 16px; margin: 40px; }}</style>
-<p>{element}</p>"""
+def seed_data_file(sb, name, text):
+    """Puts a file in the program's data directory before the program starts."""
+    data = sb.root / "data" / DATA_DIR_NAME
+    data.mkdir(parents=True, exist_ok=True)
+    (data / name).write_text(text, encoding="utf-8")
 
 
 class Program:
@@ -169,46 +168,52 @@ class X:
         wait_until("the keyboard focus in the window", lambda: self._out(
             "xdotool", "getwindowfocus", check=False).strip() == str(wid))
 
-    def key(self, wid, *keys):
-        """Focuses the window and types the key combinations, as a user's keyboard would."""
-        self.activate(wid)
-        self.press(*keys)
+    # Keys named by the character they type, where the keysym's name is another.
+    KEYSYMS = {"-": "minus", ".": "period", "_": "underscore", " ": "space", "/": "slash",
+               ":": "colon", ",": "comma", "+": "plus", "=": "equal"}
 
-    def press(self, *keys):
-        """Types the key combinations into whatever has the keyboard focus."""
-        for k in keys:
-            self._out("xdotool", "key", "--clearmodifiers", k)
-            time.sleep(0.15)
+    def keys(self, wid, *keys, apart_ms=150, burst=False):
+        """Types the keys, as a user's keyboard does: each is a key combination ("ctrl+r",
+        "Return") or one character (so *"gasket" types a word), apart_ms milliseconds apart
+        (a person's pace unless told). The window wid is activated first and has the keyboard
+        focus when the first key comes; with wid None they go to whatever has it (an open
+        menu, a dialog). burst: as a keyboard-wedge scanner types, all at once (key_burst.py):
+        the X server stamps them a millisecond or so apart however busy the machine is, where
+        keys spaced by xdotool can arrive tens of milliseconds apart."""
+        if wid is not None:
+            self.activate(wid)
+        names = [self.KEYSYMS.get(k, k) for k in keys]
+        if not names:
+            return
+        if burst:
+            self.sb.run([sys.executable, str(Path(__file__).with_name("key_burst.py")), *names])
+        else:
+            self._out("xdotool", "key", "--clearmodifiers", "--delay", str(apart_ms), *names)
 
-    KEYSYMS = {"-": "minus", ".": "period", "_": "underscore", " ": "space"}
+    def _on_screen(self, wid, x, y):
+        """The screen's coordinates of (x, y) in the window's client area (with wid None, they
+        are the screen's already). xdotool's --sync returns at once where the pointer is there
+        already only on the screen's coordinates: relative to a window it waits for a move."""
+        if wid is None:
+            return str(x), str(y)
+        i = self.info(wid)
+        return str(i["x"] + x), str(i["y"] + y)
 
-    def type(self, text, delay_ms, then_key=None):
-        """Types the text, and then the key, with this many milliseconds between the key
-        presses, in one xdotool run (as a keyboard-wedge scanner does)."""
-        keys = [self.KEYSYMS.get(c, c) for c in text] + ([then_key] if then_key else [])
-        self._out("xdotool", "key", "--delay", str(delay_ms), *keys)
-
-    def burst(self, text, then_key=None):
-        """Types the text, and then the key, as one burst that stays a burst on a busy machine,
-        as a keyboard-wedge scanner's does: the X server stamps the keys a millisecond or so
-        apart (key_burst.py), where type()'s keys can arrive tens of milliseconds apart."""
-        keys = [self.KEYSYMS.get(c, c) for c in text] + ([then_key] if then_key else [])
-        self.sb.run([sys.executable, str(Path(__file__).with_name("key_burst.py")), *keys])
-
-    def press_run(self, delay_ms, *keys):
-        """Types the key combinations into whatever has the keyboard focus in one xdotool run,
-        this many milliseconds apart, as fast fingers do."""
-        self._out("xdotool", "key", "--delay", str(delay_ms), *keys)
-
-    def click(self, wid, x, y):
-        """A real click at (x, y) inside the window's client area."""
-        self.activate(wid)
-        self._out("xdotool", "mousemove", "--window", str(wid), "--sync", str(x), str(y),
-                  "click", "1")
+    def click(self, wid, x, y, button=1, holding=None, times=1):
+        """A real click of the mouse button at (x, y) in the window's client area, times times,
+        with the key combination holding ("ctrl") held down; the window is activated first.
+        With wid None, (x, y) is a place on the screen and nothing is activated."""
+        if wid is not None:
+            self.activate(wid)
+        down = ["keydown", holding] if holding else []
+        up = ["keyup", holding] if holding else []
+        self._out("xdotool", "mousemove", "--sync", *self._on_screen(wid, x, y), *down,
+                  "click", "--repeat", str(times), str(button), *up)
 
     def point(self, wid, x, y):
-        """Moves the pointer to (x, y) inside the window's client area, clicking nothing."""
-        self._out("xdotool", "mousemove", "--window", str(wid), "--sync", str(x), str(y))
+        """Moves the pointer to (x, y) in the window's client area (with wid None, on the
+        screen: point(None, 0, 0) takes it away to the corner), clicking nothing."""
+        self._out("xdotool", "mousemove", "--sync", *self._on_screen(wid, x, y))
 
     def minimize(self, wid):
         self._out("xdotool", "windowminimize", "--sync", str(wid))
@@ -243,7 +248,7 @@ class X:
         self.activate(wid)
         wait_until("the window active in the window manager's view before Alt+F4",
                    lambda: self.active_window() == wid)
-        self.press("alt+F4")
+        self.keys(None, "alt+F4")
 
 
 class ProgramTest(unittest.TestCase):
@@ -333,14 +338,14 @@ class ProgramTest(unittest.TestCase):
                            top="true")
         return p, wid
 
-    def click_reported(self, wid, element_id, **match):
-        """Clicks, with the mouse, the element whose place the page reported (reportTarget);
-        keyword arguments pick the report, e.g. by the page's path."""
+    def click_reported(self, wid, element_id, button=1, holding=None, **match):
+        """Clicks, with the mouse, the element whose place the page reported (reportTarget),
+        as X.click does; keyword arguments pick the report, e.g. by the page's path."""
         target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id,
                                     **match)
         # The web view fills the window below the menu bar.
         offset = self.sb.x.size(wid)[1] - int(target["height"])
-        self.sb.x.click(wid, int(target["x"]), int(target["y"]) + offset)
+        self.sb.x.click(wid, int(target["x"]), int(target["y"]) + offset, button, holding)
 
     def settle(self, seconds=1.5):
         """Gives something that should not happen the time it would take to show up."""

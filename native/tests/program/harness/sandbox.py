@@ -198,7 +198,8 @@ class Sandbox:
             "ip addr add 127.0.0.2/8 dev lo",
             "ip route add default dev lo",
             f"mount --bind {quote(str(self.root / 'hosts'))} /etc/hosts",
-            f"mount --bind {quote(str(self.root / 'bundle.crt'))} /etc/ssl/certs/ca-certificates.crt",
+            f"mount --bind {quote(str(self.root / 'bundle.crt'))} "
+            "/etc/ssl/certs/ca-certificates.crt",
             *self._private_places(),
             # Xvfb's socket folder. The program's sandboxed web process has a network namespace
             # of its own, so it cannot reach the display's abstract socket and connects through
@@ -498,6 +499,23 @@ class Sandbox:
     def stop_store(self):
         stop_process(self.store)
         self.store = None
+
+    def start_silent_store(self):
+        """Takes the store's address (with the store stopped) with a listener that accepts and
+        never answers (harness/silent_host.py); silent_connections() counts what it holds."""
+        def start():
+            since = self._log_size("silent")
+            proc = self.spawn([PYTHON, str(HERE / "silent_host.py"), str(self.logs / "silent.log")],
+                              stdout=subprocess.PIPE, log="silent")
+            if ready_line(proc.stdout) != "ready":
+                raise self._gave_up(proc, "the silent listener", "silent", since)
+            return proc
+
+        return self._twice("the silent listener", start)
+
+    def silent_connections(self):
+        path = self.logs / "silent.log"
+        return len(path.read_text().splitlines()) if path.exists() else 0
 
     def store_state(self, name, value):
         """Sets an answer of the store's desktop API: products.json or notices.json."""

@@ -19,9 +19,10 @@ addEventListener('resize', () => report('resize', {{ height: String(innerHeight)
 """
 
 
-def page(body, title="page", targets=("t",)):
-    """A store page around `body` that reports its load, its height when it changes and the
-    places of the elements with the ids in `targets`."""
+def store_page(body, title="page", targets=("t",)):
+    """The one template of a store page a test writes: `body` with /__t.js's helpers, and a page
+    that reports its load, its height when it changes and the places of the elements with the
+    ids in `targets` (for ProgramTest.click_reported)."""
     return _HEAD.format(title=title,
                         targets="".join(f"reportTarget({t!r});" for t in targets)) + body
 
@@ -32,22 +33,22 @@ def invoice_page(name=None, delay=None):
     params = ([] if name is None else ["name=" + name.replace("%", "%25").replace("&", "%26")]) \
         + ([] if delay is None else [f"delay={delay}"])
     query = "?" + "&".join(params) if params else ""
-    return page(f'<a id="t" href="/files/invoice-1042.pdf{query}">Invoice 1042</a>',
-                "invoice")
+    return store_page(f'<a id="t" href="/files/invoice-1042.pdf{query}">Invoice 1042</a>',
+                      "invoice")
 
 
 CSV = "sku,qty\nIP13-SCR,2\nPX7-BAT,5\n"
 
 # Two exports of the same table: a data: link and a blob: link, both with `download`.
-EXPORT_PAGE = page(f"""<a id="data" download="order-data.csv"
+EXPORT_PAGE = store_page(f"""<a id="data" download="order-data.csv"
   href="data:text/csv;charset=utf-8,{CSV.replace(',', '%2C').replace(chr(10), '%0A')}">CSV (data)</a>
 <a id="blob" download="order-blob.csv">CSV (blob)</a>
 <script>document.getElementById('blob').href =
   URL.createObjectURL(new Blob([{CSV!r}], {{ type: 'text/csv' }}));</script>""",
-                   "export", targets=("data", "blob"))
+                         "export", targets=("data", "blob"))
 
 # A long form that asks before it is left once something is typed into it.
-LONG_FORM_PAGE = page("""<form><textarea id="t" rows="6" cols="60"></textarea>
+LONG_FORM_PAGE = store_page("""<form><textarea id="t" rows="6" cols="60"></textarea>
 <p style="height: 2000px">Order notes</p></form>
 <script>
 addEventListener('beforeunload', (e) => {
@@ -57,32 +58,46 @@ document.getElementById('t').addEventListener('input', () => report('typed'), { 
 </script>""", "long form")
 
 # A page whose beforeunload handler never returns: it must not keep the program open.
-HUNG_PAGE = page("""<button id="t">busy</button>
+HUNG_PAGE = store_page("""<button id="t">busy</button>
 <script>addEventListener('beforeunload', (e) => { e.preventDefault(); for (;;) {} });</script>""",
-                 "hung")
+                       "hung")
 
-NEW_WINDOW_LINK_PAGE = page(
+NEW_WINDOW_LINK_PAGE = store_page(
     '<a id="t" href="/workspace/requests" target="_blank">Ask for parts</a>', "links")
-OTHER_SITE_LINK_PAGE = page(
+OTHER_SITE_LINK_PAGE = store_page(
     '<a id="t" href="https://other.test/files/brochure.pdf">Brochure</a>', "other site")
 
 # Two downloads that arrive slowly: one the store cuts off once the test creates the state file
 # "cut", one that runs until it is cancelled.
-STREAM_PAGE = page("""<a id="cut" href="/__stream?name=price-list.csv&amp;cut=cut">Price list</a>
-<a id="slow" href="/__stream?name=catalog.zip">Whole catalog</a>""", "streams",
-                   targets=())
+STREAM_PAGE = store_page(
+    """<a id="cut" href="/__stream?name=price-list.csv&amp;cut=cut">Price list</a>
+<a id="slow" href="/__stream?name=catalog.zip">Whole catalog</a>""", "streams", targets=())
 
 # A picture of a part, which the store names with folders and a leading dot.
-IMAGE_PAGE = page('<img id="t" src="/__image?name=../../.part-photo.png" width="240" '
-                  'height="160" alt="part">', "picture")
+IMAGE_PAGE = store_page('<img id="t" src="/__image?name=../../.part-photo.png" width="240" '
+                        'height="160" alt="part">', "picture")
+
+# A store page that reports whether the bridge's scanner pill is on it.
+PILL_PAGE = store_page("""<body><h1>Workspace</h1>
+<script>
+let last = null;
+const look = () => {
+  const on = [...document.querySelectorAll('[role=status]')]
+    .some((e) => e.textContent.startsWith('Scanner mode'));
+  if (on !== last) { last = on; report('pill', { on: String(on) }); }
+};
+new MutationObserver(look).observe(document.body, { childList: true });
+addEventListener('load', look);
+</script></body>""", "pill", targets=())
 
 # An inline PDF, shown by the engine's own viewer.
 PDF_PAGE_PATH = "/files/invoice-1042.pdf?inline"
 
 # A store page with a frame of another site that tries, without any user action, to download
 # through a link with `download`, a data: link and its own address.
-FOREIGN_FRAME_PAGE = page('<iframe src="https://other.test/ad" width="600" height="200"></iframe>',
-                          "frame", targets=())
+FOREIGN_FRAME_PAGE = store_page(
+    '<iframe src="https://other.test/ad" width="600" height="200"></iframe>', "frame",
+    targets=())
 FOREIGN_FRAME = """<!doctype html><meta charset="utf-8"><script src="/__t.js"></script>
 <a id="a" download href="/files/ad.bin">a</a><a id="d" download="ad.txt" href="data:text/plain,ad">d</a>
 <script>report('load');
