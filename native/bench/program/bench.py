@@ -340,7 +340,8 @@ class Bench:
         # The search field, the button, the header rule and two (largest) or all (small) row rules.
         self.largest_least = 3500
         self.small_least = 15000
-        with Sandbox() as sb:
+        programs = [self.args.velmora, self.args.floor, self.args.dist, self.args.before]
+        with Sandbox(keep=[p for p in programs if p]) as sb:
             self.sb = sb
             sb.x = X(sb)
             enter_network_of(sb.holder.pid)

@@ -117,17 +117,20 @@ class Sandbox:
     """One namespace with its services. Use as a context manager, or start()/close()."""
 
     def __init__(self, window_manager=True, notifications=True, host_display=None,
-                 namespace=True, accessibility=False):
+                 namespace=True, accessibility=False, keep=()):
         """host_display: environment variables of a display to use instead of a virtual one
         (DISPLAY and XAUTHORITY, or WAYLAND_DISPLAY as an absolute path), for a person
         watching. namespace=False: no private network (and no test store), for a plain run.
         accessibility: leave the accessibility bridge to the desktop, as a person's run does;
-        the program tests switch it off (NO_AT_BRIDGE)."""
+        the program tests switch it off (NO_AT_BRIDGE). keep: files and folders of the
+        machine's /tmp or /run that the namespace's own must keep reachable at their paths (the
+        programs a benchmark runs), besides the sandbox's folder, the checkout and VELMORA_BIN."""
         self.namespace = namespace
         self.accessibility = accessibility
         self.window_manager = window_manager and not host_display
         self.notifications = notifications
         self.host_display = host_display or {}
+        self.keep = [Path(p) for p in keep]
         self._procs = []
         self.root = None
         self.holder = None
@@ -222,7 +225,7 @@ class Sandbox:
     def _kept(self):
         """What must stay reachable at its own path inside the namespace: the sandbox's folder,
         the checkout (the harness, the build), the program and a person's display."""
-        kept = [self.root, CHECKOUT]
+        kept = [self.root, CHECKOUT, *self.keep]
         if os.environ.get("VELMORA_BIN"):
             kept.append(Path(os.environ["VELMORA_BIN"]).resolve().parent)
         display = re.fullmatch(r"(?:unix)?:(\d+)(?:\.\d+)?", self.host_display.get("DISPLAY", ""))
