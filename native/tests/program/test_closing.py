@@ -46,11 +46,11 @@ class Closing(ProgramTest):
 
     def test_a_close_asked_while_the_question_before_a_reload_is_open_is_kept(self):
         p, wid = self.start_with_typed_input()
-        self.sb.x.key(wid, "F5")   # the reload asks first
+        self.sb.x.keys(wid, "F5")   # the reload asks first
         dialog = self.leave_dialog(p, wid)
         self.sb.x.close(wid)       # the window's close button meanwhile
         self.settle()
-        self.sb.x.key(dialog, "alt+l")   # "Leave": the page may go, and so may the window
+        self.sb.x.keys(dialog, "alt+l")   # "Leave": the page may go, and so may the window
         self.assertEqual(p.wait_exit(30), 0)
 
     def test_a_page_that_does_not_answer_does_not_keep_the_program(self):
@@ -72,7 +72,7 @@ class PageClose(ProgramTest):
         first = self.sb.wait_probe("the page's window.close()", ev="closed")
         self.settle(2)
         self.assertTrue(p.running(), "a page cannot end the program")
-        self.sb.x.key(wid, "F5")   # the window still shows its pages
+        self.sb.x.keys(wid, "F5")   # the window still shows its pages
         self.sb.wait_probe("the page again", ev="closed", not_of=[first["doc"]])
         self.settle(2)
         self.assertTrue(p.running())
