@@ -8,16 +8,17 @@ import unittest
 from pathlib import Path
 
 from harness import accessibility
+from harness.menus import popups
 from harness.program import ProgramTest, wait_until
 from harness.store import PDF
-from harness.store_pages import download_dir, files_in, hand_files_to_recorder, page
+from harness.store_pages import download_dir, files_in, hand_files_to_recorder, store_page
 
 DOCS = Path(__file__).resolve().parents[3] / "docs"
 QUESTION = "A download is in progress. Quit anyway?"
 
-PAGE = page('<a id="t" href="/files/invoice-1042.pdf">Invoice 1042</a>'
-            '<a id="slow" href="/__stream?name=catalog.zip">Whole catalog</a>', "downloads",
-            targets=("t", "slow"))
+PAGE = store_page('<a id="t" href="/files/invoice-1042.pdf">Invoice 1042</a>'
+                  '<a id="slow" href="/__stream?name=catalog.zip">Whole catalog</a>', "downloads",
+                  targets=("t", "slow"))
 
 
 class DownloadList(ProgramTest, accessibility.WidgetsSeen):
@@ -51,25 +52,25 @@ class DownloadList(ProgramTest, accessibility.WidgetsSeen):
         self.click_reported(wid, "slow")
         wait_until("the catalog being written", lambda: self.written() > 0)
 
-        self.sb.x.key(wid, "ctrl+q")
+        self.sb.x.keys(wid, "ctrl+q")
         question = self.question(p)
         self.screenshot(question, "quit-question.png")
-        self.sb.x.key(question, "Return")   # "Stay", the question's default
+        self.sb.x.keys(question, "Return")   # "Stay", the question's default
         wait_until("the question to go", lambda: self.sb.x.windows(p.pid) == [wid])
         before = self.written()
         self.settle()   # the time the program would take to end
         self.assertTrue(p.running(), "Stay keeps the program")
         self.assertGreater(self.written(), before, "and its download goes on")
 
-        self.sb.x.key(wid, "ctrl+q")
-        self.sb.x.key(self.question(p), "alt+q")   # "Quit"
+        self.sb.x.keys(wid, "ctrl+q")
+        self.sb.x.keys(self.question(p), "alt+q")   # "Quit"
         self.assertEqual(p.wait_exit(30), 0)
         self.assertEqual(files_in(self.downloads), ["invoice-1042.pdf"],
                          "the cancelled download left nothing")
 
         again = self.program(**self.a11y)
         wid2 = again.window()
-        self.sb.x.key(wid2, "ctrl+shift+y")
+        self.sb.x.keys(wid2, "ctrl+shift+y")
         shown = wait_until("the download list", lambda: self.sb.x.find_window(
             "Downloads", again.pid, viewable=True))
 
@@ -94,11 +95,12 @@ class DownloadList(ProgramTest, accessibility.WidgetsSeen):
                                     self.sb.urls_opened), [str(saved)])
 
         # Escape hides the list; Tools > Downloads brings it back.
-        self.sb.x.key(shown, "Escape")
+        self.sb.x.keys(shown, "Escape")
         wait_until("the list hidden", lambda: not self.sb.x.find_window(
             "Downloads", again.pid, viewable=True))
-        self.sb.x.key(wid2, "alt+t")
-        self.sb.x.press("Return")
+        self.sb.x.keys(wid2, "alt+t")
+        wait_until("the Tools menu", lambda: popups(self.sb, again.pid))
+        self.sb.x.keys(None, "Return")
         wait_until("the list from the menu", lambda: self.sb.x.find_window(
             "Downloads", again.pid, viewable=True))
 
