@@ -15,6 +15,7 @@
 #include "page_close.h"
 #include "page_keys.h"
 #include "page_overlay.h"
+#include "print_dialog.h"
 #include "view/spelling_languages.h"
 #include "view/window_fit.h"
 #include "view_controls.h"
@@ -99,6 +100,7 @@ view::WindowFit fit_to_monitor(int menu_height) {
 MainWindow::MainWindow(Options options) : options_(std::move(options)) {}
 
 MainWindow::~MainWindow() {
+    printing_.reset(); // while the view is still there
     if (window_) {
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(GTK_WIDGET(window_));
@@ -182,6 +184,7 @@ Status MainWindow::build() {
     set_icon(window_);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     connect_page_close(window_, view_, *options_.app);
+    printing_ = std::make_unique<Printing>(window_, view_, options_.app->print_guard());
     connect_page_keys(window_, view_);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
@@ -223,6 +226,7 @@ void MainWindow::on_destroy(GtkWidget*, gpointer self) noexcept {
     auto* window = static_cast<MainWindow*>(self);
     window->downloads_.reset();
     window->download_list_.reset();
+    window->printing_.reset();
     window->window_ = nullptr;
     window->view_ = nullptr;
 }
@@ -333,10 +337,7 @@ void MainWindow::close() {
 }
 
 void MainWindow::print() {
-    if (!view_) return;
-    WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-    webkit_print_operation_run_dialog(operation, window_);
-    g_object_unref(operation);
+    if (printing_) printing_->print_page();
 }
 
 } // namespace velmora::shell

@@ -22,6 +22,7 @@ class Downloads;
 class FindBar;
 class MenuBar;
 class PageOverlay;
+class Printing;
 class WindowStateKeeper;
 
 class MainWindow {
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<WindowStateKeeper> state_keeper_;
     std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<DownloadListWindow> download_list_;
+    std::unique_ptr<Printing> printing_;
 };
 
 } // namespace velmora::shell

@@ -7,6 +7,7 @@
 #include "app/answer_parts.h"
 #include "base/result.h"
 #include "commands/page_commands.h"
+#include "guard/print_guard.h"
 #include "guard/window_guard.h"
 #include "runtime/app_state.h"
 #include "runtime/platform.h"
@@ -83,6 +84,8 @@ public:
     // new-window request, login prompt and download of the web view, and carries out its
     // decisions (guard/window_guard.h).
     guard::WindowGuard& window_guard() { return guard_; }
+    // Which print dialogs show, the page's and File > Print...'s (guard/print_guard.h).
+    guard::PrintGuard& print_guard() { return print_guard_; }
     // What the window-state facility keeps of the main window (window/window_state_tracker.h);
     // there from the setup step on, before the main window is created.
     window::WindowStateTracker& window_state() { return *window_state_; }
@@ -133,6 +136,7 @@ private:
     AppState state_;
     AnswerParts answer_parts_;
     guard::WindowGuard guard_;
+    guard::PrintGuard print_guard_;
     std::optional<window::WindowStateTracker> window_state_;
     std::optional<DownloadList> downloads_; // loaded by the setup step
     std::string downloads_unsaved_;

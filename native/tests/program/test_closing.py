@@ -80,7 +80,75 @@ class PageClose(ProgramTest):
         self.assertEqual(p.wait_exit(30), 0)
 
 
+# A store page that asks for the print dialog over and over, with no click.
+PRINT_LOOP = """<!doctype html><meta charset="utf-8"><title>prints</title>
+<script src="/__t.js"></script>
+<script>let calls = 0;
+setInterval(() => { calls++; print(); }, 300);
+setInterval(() => report('calls', { calls: String(calls) }), 1000);</script>"""
+
+
 class Printing(ProgramTest):
+
+    def print_dialog(self, p):
+        return wait_until("the print dialog",
+                          lambda: self.sb.x.find_window("Print", p.pid, viewable=True), timeout=30)
+
+    def calls(self):
+        return max([int(r["calls"]) for r in self.sb.probes(ev="calls")] or [0])
+
+    def wait_calls(self, n):
+        wait_until(f"the page's print() called {n} times", lambda: self.calls() >= n)
+
+    def no_print_dialog(self, p):
+        return not self.sb.x.find_window("Print", p.pid, viewable=True)
+
+    def test_a_print_loop_gets_one_dialog_and_none_after_a_cancel(self):
+        self.sb.page("store.test", "/workspace", PRINT_LOOP)
+        p = self.program()
+        wid = p.window()
+        dialog = self.print_dialog(p)
+        self.wait_calls(8)
+        self.assertEqual(len([w for w in self.sb.x.windows(p.pid) if w != wid]), 1,
+                         "one dialog at a time")
+        self.sb.x.key(dialog, "Escape")   # cancelled
+        wait_until("the print dialog to close", lambda: self.no_print_dialog(p))
+        self.wait_calls(self.calls() + 10)
+        self.assertTrue(self.no_print_dialog(p), "no dialog after a cancel")
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(30), 0)
+
+    def test_print_in_the_dialog_prints_the_page_to_a_file(self):
+        self.sb.page("store.test", "/workspace", """<!doctype html><meta charset="utf-8">
+<title>invoice</title><script src="/__t.js"></script><h1>Invoice 1042</h1>
+<button id="t" onclick="print()">Print</button><script>reportTarget('t')</script>""")
+        p = self.program()
+        wid = p.window()
+        self.click_reported(wid, "t")   # the page's own Print button
+        dialog = self.print_dialog(p)
+        self.settle()
+        self.sb.x.key(dialog, "Down")     # the first printer, "Print to File"
+        self.settle()
+        self.sb.x.key(dialog, "Return")   # Print, to output.pdf in the folder it stands in
+        printed = self.sb.root / "home" / "output.pdf"
+        wait_until("the printed file", lambda: printed.exists() and printed.stat().st_size > 0)
+        wait_until("the whole document", lambda: printed.read_bytes().rstrip().endswith(b"%%EOF"))
+        self.assertEqual(printed.read_bytes()[:5], b"%PDF-")
+        self.assertTrue(p.running())
+
+    def check_ends_while_the_dialog_is_open(self, end):
+        self.sb.page("store.test", "/workspace", PRINT_LOOP)
+        p = self.program()
+        wid = p.window()
+        self.print_dialog(p)
+        end(wid)
+        self.assertEqual(p.wait_exit(30), 0)
+
+    def test_the_window_closes_while_a_page_s_print_dialog_is_open(self):
+        self.check_ends_while_the_dialog_is_open(self.sb.x.close)
+
+    def test_quit_ends_the_program_while_a_page_s_print_dialog_is_open(self):
+        self.check_ends_while_the_dialog_is_open(lambda wid: self.sb.x.key(wid, "ctrl+q"))
 
     def test_ctrl_p_opens_the_print_dialog(self):
         p, wid = self.started()

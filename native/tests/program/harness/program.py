@@ -47,8 +47,10 @@ class Program:
 
     def start(self, **env):
         self.err = self.sb.logs / f"{self.name}.err"
+        # Started in the home folder, as a desktop starts programs: what it writes where it
+        # stands (GTK's "Print to File") stays in the sandbox.
         self.proc = self.sb.spawn([self.binary], env=self.sb.env(**env), group=True,
-                                  log=self.name)
+                                  log=self.name, cwd=self.sb.root / "home")
         return self
 
     @property

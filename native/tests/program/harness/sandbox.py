@@ -444,19 +444,21 @@ class Sandbox:
         env.update(extra)
         return env
 
-    def _inside(self, argv):
+    def _inside(self, argv, cwd=None):
         if not self.holder:
             return list(argv)
-        return ["nsenter", f"--target={self.holder.pid}", "--mount", "--net", "--", *argv]
+        # Entering the mount namespace moves to its root; --wd names the folder to be in.
+        wd = [f"--wd={cwd}"] if cwd else []
+        return ["nsenter", f"--target={self.holder.pid}", "--mount", "--net", *wd, "--", *argv]
 
-    def spawn(self, argv, log=None, env=None, stdout=None, group=False, **kw):
+    def spawn(self, argv, log=None, env=None, stdout=None, group=False, cwd=None, **kw):
         """Starts a long-running process in the namespace; it is stopped at close(). With a
         log name its output goes to logs/<name>.out and .err."""
         files = [open(self.logs / f"{log}.{ext}", "ab") for ext in ("out", "err")] if log \
             else [None, None]
         try:
             proc = subprocess.Popen(
-                self._inside(argv), env=env or self.env(), stdin=subprocess.DEVNULL,
+                self._inside(argv, cwd), env=env or self.env(), stdin=subprocess.DEVNULL,
                 stdout=stdout or files[0] or subprocess.DEVNULL,
                 stderr=files[1] or subprocess.DEVNULL,
                 text=(stdout == subprocess.PIPE) or None, start_new_session=group,
