@@ -4,7 +4,7 @@ and a page that never answers does not keep the program from ending. File > Prin
 import unittest
 
 from harness.program import ProgramTest, wait_until
-from harness.store_pages import HUNG_PAGE, LONG_FORM_PAGE
+from harness.store_pages import HUNG_PAGE, LONG_FORM_PAGE, store_page
 
 
 class Closing(ProgramTest):
@@ -64,9 +64,8 @@ class Closing(ProgramTest):
 class PageClose(ProgramTest):
 
     def test_window_close_from_a_store_page_does_not_end_the_program(self):
-        self.sb.page("store.test", "/workspace", """<!doctype html><meta charset="utf-8">
-<title>closes</title><script src="/__t.js"></script>
-<script>window.close(); report('closed');</script>""")
+        self.sb.page("store.test", "/workspace", store_page(
+            "<script>window.close(); report('closed');</script>", "closes", targets=()))
         p = self.program()
         wid = p.window()
         first = self.sb.wait_probe("the page's window.close()", ev="closed")
@@ -81,11 +80,10 @@ class PageClose(ProgramTest):
 
 
 # A store page that asks for the print dialog over and over, with no click.
-PRINT_LOOP = """<!doctype html><meta charset="utf-8"><title>prints</title>
-<script src="/__t.js"></script>
-<script>let calls = 0;
+PRINT_LOOP = store_page("""<script>let calls = 0;
 setInterval(() => { calls++; print(); }, 300);
-setInterval(() => report('calls', { calls: String(calls) }), 1000);</script>"""
+setInterval(() => report('calls', { calls: String(calls) }), 1000);</script>""", "prints",
+                        targets=())
 
 
 class Printing(ProgramTest):
@@ -111,7 +109,7 @@ class Printing(ProgramTest):
         self.wait_calls(8)
         self.assertEqual(len([w for w in self.sb.x.windows(p.pid) if w != wid]), 1,
                          "one dialog at a time")
-        self.sb.x.key(dialog, "Escape")   # cancelled
+        self.sb.x.keys(dialog, "Escape")   # cancelled
         wait_until("the print dialog to close", lambda: self.no_print_dialog(p))
         self.wait_calls(self.calls() + 10)
         self.assertTrue(self.no_print_dialog(p), "no dialog after a cancel")
@@ -119,17 +117,16 @@ class Printing(ProgramTest):
         self.assertEqual(p.wait_exit(30), 0)
 
     def test_print_in_the_dialog_prints_the_page_to_a_file(self):
-        self.sb.page("store.test", "/workspace", """<!doctype html><meta charset="utf-8">
-<title>invoice</title><script src="/__t.js"></script><h1>Invoice 1042</h1>
-<button id="t" onclick="print()">Print</button><script>reportTarget('t')</script>""")
+        self.sb.page("store.test", "/workspace", store_page(
+            '<h1>Invoice 1042</h1><button id="t" onclick="print()">Print</button>', "invoice"))
         p = self.program()
         wid = p.window()
         self.click_reported(wid, "t")   # the page's own Print button
         dialog = self.print_dialog(p)
         self.settle()
-        self.sb.x.key(dialog, "Down")     # the first printer, "Print to File"
+        self.sb.x.keys(dialog, "Down")     # the first printer, "Print to File"
         self.settle()
-        self.sb.x.key(dialog, "Return")   # Print, to output.pdf in the folder it stands in
+        self.sb.x.keys(dialog, "Return")   # Print, to output.pdf in the folder it stands in
         printed = self.sb.root / "home" / "output.pdf"
         wait_until("the printed file", lambda: printed.exists() and printed.stat().st_size > 0)
         wait_until("the whole document", lambda: printed.read_bytes().rstrip().endswith(b"%%EOF"))
@@ -148,7 +145,7 @@ class Printing(ProgramTest):
         self.check_ends_while_the_dialog_is_open(self.sb.x.close)
 
     def test_quit_ends_the_program_while_a_page_s_print_dialog_is_open(self):
-        self.check_ends_while_the_dialog_is_open(lambda wid: self.sb.x.key(wid, "ctrl+q"))
+        self.check_ends_while_the_dialog_is_open(lambda wid: self.sb.x.keys(wid, "ctrl+q"))
 
     def test_ctrl_p_opens_the_print_dialog(self):
         p, wid = self.started()

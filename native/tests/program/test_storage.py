@@ -159,13 +159,11 @@ class SavesAtClose(ProgramTest):
 
 
 # A store page that saves one product as soon as it loads and reports the answer.
-SAVE_ONE = """<!doctype html><meta charset="utf-8"><title>save one</title>
-<script src="/__t.js"></script>
-<script>
+SAVE_ONE = store_page("""<script>
 tryCommand('cache_products', { at: 'fresh', items: [{ slug: 'fresh-one', name: 'Fresh',
   category: 'C', variants: [{ sku: 'F-1', name: 'F', base_price_cents: 1, stock: '' }] }] })
   .then((outcome) => report('saved', outcome));
-</script>"""
+</script>""", "save one", targets=())
 
 
 def three_hundred():
