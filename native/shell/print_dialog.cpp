@@ -71,31 +71,29 @@ void Printing::show(WebKitPrintOperation* operation) {
         gtk_print_unix_dialog_set_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), setup);
     gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), TRUE);
     dialog_ = dialog;
-    auto* shown = new Shown{this, &guard_, &dialog_,
-                            WEBKIT_PRINT_OPERATION(g_object_ref(operation))};
-    g_signal_connect(dialog, "response",
-                     G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) noexcept {
-                         auto* shown = static_cast<Shown*>(data);
-                         const bool print = response == GTK_RESPONSE_OK;
-                         if (print) {
-                             auto* unix_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
-                             GtkPrintSettings* settings =
-                                 gtk_print_unix_dialog_get_settings(unix_dialog);
-                             if (GtkPrinter* printer =
-                                     gtk_print_unix_dialog_get_selected_printer(unix_dialog))
-                                 gtk_print_settings_set_printer(settings,
-                                                                gtk_printer_get_name(printer));
-                             webkit_print_operation_set_print_settings(shown->operation, settings);
-                             webkit_print_operation_set_page_setup(
-                                 shown->operation, gtk_print_unix_dialog_get_page_setup(unix_dialog));
-                             g_object_unref(settings);
-                             webkit_print_operation_print(shown->operation);
-                         }
-                         shown->answered = true;
-                         shown->guard->closed(print, now_ms());
-                         gtk_widget_destroy(GTK_WIDGET(dialog));
-                     }),
-                     shown);
+    auto* shown =
+        new Shown{this, &guard_, &dialog_, WEBKIT_PRINT_OPERATION(g_object_ref(operation))};
+    g_signal_connect(
+        dialog, "response",
+        G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) noexcept {
+            auto* shown = static_cast<Shown*>(data);
+            const bool print = response == GTK_RESPONSE_OK;
+            if (print) {
+                auto* unix_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+                GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(unix_dialog);
+                if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(unix_dialog))
+                    gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
+                webkit_print_operation_set_print_settings(shown->operation, settings);
+                webkit_print_operation_set_page_setup(
+                    shown->operation, gtk_print_unix_dialog_get_page_setup(unix_dialog));
+                g_object_unref(settings);
+                webkit_print_operation_print(shown->operation);
+            }
+            shown->answered = true;
+            shown->guard->closed(print, now_ms());
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }),
+        shown);
     // Gone with its answer, or with the window.
     g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) noexcept {
                          auto* shown = static_cast<Shown*>(data);
