@@ -1,0 +1,74 @@
+// Scanner mode of a page, the same on store pages (the bridge script) and on the program's own
+// pages: the page global window.__vlm through which the menu switches it, the capture-phase key
+// listener that feeds the burst detector and withholds a burst's keys from the page, and the
+// pill that says scanner mode is on. What a completed code does is the page's own.
+import { Wedge } from './wedge.js';
+
+const PILL_STYLE =
+  'position:fixed;left:16px;bottom:16px;z-index:2147483647;padding:8px 12px;border-radius:8px;' +
+  'background:#17181B;color:#fff;font:500 13px/1.3 system-ui,sans-serif;border:1px solid #5B8CFF;';
+
+// A modifier pressed alone: a scanner sends "Shift" before each capital letter, so it must
+// neither break the burst nor be withheld from the page.
+const MODIFIER_ALONE = new Set(['Shift', 'CapsLock']);
+
+// The store's scan lookup of a code.
+export const lookupAddress = (code) => `${SITE}/workspace/scan?code=${encodeURIComponent(code)}`;
+
+// Installs scanner mode, off, on this page: registers the key listener, publishes window.__vlm
+// and asks the native side for the stored setting. invoke(cmd) calls a page command; onCode(code)
+// is given each scanned code; passed(e) tells a key that the detector is not fed, as a key typed
+// into a store page's own field. Returns showPill(), which shows or hides the pill as scanner
+// mode stands: it does nothing while the document has no body, so the page calls it again once
+// it has one.
+export function installScanner(invoke, onCode, passed = () => false) {
+  const wedge = new Wedge();
+  let scanner = false;
+  let pill = null;
+
+  function showPill() {
+    const body = document.body;
+    if (!body) return;
+    if (scanner && !pill) {
+      // The style goes through the style object rather than the style attribute, which a
+      // page's content security policy may refuse.
+      pill = document.createElement('div');
+      pill.style.cssText = PILL_STYLE;
+      pill.textContent = 'Scanner mode: scan a label to look it up';
+      pill.setAttribute('role', 'status');
+      body.appendChild(pill);
+      body.style.paddingBottom = pill.offsetHeight + 32 + 'px';
+    } else if (!scanner && pill) {
+      pill.remove();
+      pill = null;
+      body.style.paddingBottom = '';
+    }
+  }
+
+  function onKey(e) {
+    if (!scanner || e.ctrlKey || e.metaKey || e.altKey || passed(e)) return;
+    if (MODIFIER_ALONE.has(e.key)) return;
+    const r = wedge.feed({ key: e.key, time: e.timeStamp });
+    if (r.swallow) {
+      e.preventDefault();
+      // Also keeps the key from the page's own capture listeners on the window.
+      e.stopImmediatePropagation();
+    }
+    if (r.code !== null) onCode(r.code);
+  }
+
+  window.addEventListener('keydown', onKey, true);
+  // Read-only and frozen: the menu's script calls window.__vlm.scanner(...), and a page script
+  // that replaced it would break the menu item.
+  Object.defineProperty(window, '__vlm', {
+    value: Object.freeze({
+      scanner(on) {
+        scanner = on;
+        wedge.reset();
+        showPill();
+      },
+    }),
+  });
+  invoke('scanner_mode').then((on) => window.__vlm.scanner(on === true));
+  return showPill;
+}
