@@ -1,7 +1,7 @@
 // Builds the page assets into the frontend directory:
-//   bridge.js   pages/src/bridge.js (+ wedge.js, sync.js) as one strict-mode IIFE, injected into pages
-//   offline.js  pages/src/offline.js (+ catalog.js, probe.js) as a module script
-//   error.js    pages/src/error.js (+ probe.js) as a module script
+//   bridge.js   pages/src/bridge.js (+ scanner.js, wedge.js, sync.js) as one strict-mode IIFE, injected into pages
+//   offline.js  pages/src/offline.js (+ catalog.js, windowed.js, probe.js, local_scanner.js, scanner.js, wedge.js) as a module script
+//   error.js    pages/src/error.js (+ probe.js, local_scanner.js, scanner.js, wedge.js) as a module script
 //   index.html, error.html, offline.css  copied
 //   entry_point.js, private_world.js  the page-command channel's two scripts, copied
 //   navigation_reports.js  the top-level document's reports of its own links and forms, copied

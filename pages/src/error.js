@@ -5,7 +5,9 @@
 //   status       the HTTP status of an error answer without a body ("status")
 //   from, until  the certificate's validity, ISO 8601 ("certificate"; shown when both are dates)
 // "Try again" loads the address again; after a network failure the page also does so by itself
-// once the store answers. There is never a way past a certificate error.
+// once the store answers. There is never a way past a certificate error. In scanner mode a scan
+// opens the saved catalog with the code searched.
+import { localScanner } from './local_scanner.js';
 import { storeWatch } from './probe.js';
 
 const $ = (id) => document.getElementById(id);
@@ -59,6 +61,7 @@ $('h').textContent = heading;
 $('detail').textContent = detail;
 $('detail').hidden = detail === '';
 $('address').textContent = address;
-$('retry').addEventListener('click', () => location.replace(target));
+const scanner = localScanner((code) => location.assign(`index.html?offline&code=${encodeURIComponent(code)}`));
+$('retry').addEventListener('click', () => scanner.leave(target));
 $('retry').focus();
-if (watch) storeWatch(() => location.replace(target)).watch();
+if (watch) storeWatch(() => scanner.leave(target)).watch();

@@ -1,18 +1,33 @@
 // Offline page: the start page and the saved-catalog viewer. It probes the store and replaces
 // itself with the store's workspace when the store answers; otherwise, or when opened with the
 // query "offline", it shows the saved catalog as a searchable table. In its start role it goes on
-// by itself once the store answers again.
+// by itself once the store answers again. In scanner mode a scanned code becomes the search and
+// its row is marked; the query "code" (from the error page) is such a scan.
 import { TableSearch, price, tableRows } from './catalog.js';
+import { invoke, localScanner } from './local_scanner.js';
+import { lookupAddress } from './scanner.js';
 import { storeWatch } from './probe.js';
 import { WindowedRows } from './windowed.js';
+import { isCode } from './wedge.js';
 
 const $ = (id) => document.getElementById(id);
 
-// The shell's page-side command entry point. There is no fallback: outside the shell the call
-// fails and the page stays on its "connecting" paragraph.
-const invoke = (cmd, args) => globalThis.velmoraShell.invoke(cmd, args);
+// A scan made this shortly before the store answers again goes on with the page: it is looked up
+// on the store's scan page rather than lost with the catalog.
+const CARRY_MS = 1000;
+// Room kept above and below the row of a scan brought into view: the scanner pill lies at the
+// bottom of the window.
+const REVEAL_MARGIN_PX = 80;
 
-const store = storeWatch(() => location.replace(`${SITE}/workspace`));
+// The latest scan: its code, when it was made (ms), and whether the catalog has shown it. A
+// scan made before the catalog is shown waits for it.
+let scan = null;
+let lookUp = null; // shows a scan in the catalog, once the catalog is shown
+
+const store = storeWatch(() => {
+  const carried = scan && (!scan.shown || Date.now() - scan.at <= CARRY_MS);
+  scanner.leave(carried ? lookupAddress(scan.code) : `${SITE}/workspace`);
+});
 
 // The script is loaded async, so that the probe goes out as soon as the script is there; the
 // page's elements are there once the document has been parsed.
@@ -74,13 +89,35 @@ function newRow() {
   return tr;
 }
 
-// Gives a drawn row the texts of a table row, changing only those that differ.
+let marked = ''; // the scanned SKU in lower case, whose rows are marked; '' for none
+
+// Gives a drawn row the texts of a table row, changing only those that differ, and marks it
+// when its SKU is the scanned one.
 function fillRow(tr, row) {
   COLUMNS.forEach((text, k) => {
     const node = tr.cells[k].firstChild;
     const value = text(row);
     if (node.data !== value) node.data = value;
   });
+  const scanned = marked !== '' && row.sku.toLowerCase() === marked;
+  if (tr.classList.contains('scanned') !== scanned) {
+    tr.classList.toggle('scanned', scanned);
+    tr.toggleAttribute('aria-current', scanned);
+  }
+}
+
+// The line under the search that says a scanned code is not in the catalog, or nothing.
+function notFound(code) {
+  const line = $('scan');
+  line.hidden = code === null;
+  if (code === null) {
+    line.replaceChildren();
+    return;
+  }
+  const sku = document.createElement('span');
+  sku.className = 'mono';
+  sku.textContent = code;
+  line.replaceChildren('Scanned ', sku, ': no saved part has this SKU.');
 }
 
 // Reads the catalog once; neither a search nor a failed retry reads it again.
@@ -94,10 +131,37 @@ async function showOffline() {
   const search = new TableSearch(tableRows(saved.items));
   const windowed = new WindowedRows($('rows'), newRow, fillRow);
   const render = () => windowed.show(search.rows($('q').value));
-  $('q').addEventListener('input', render);
+  // A search typed or changed by the user ends what a scan showed.
+  $('q').addEventListener('input', () => {
+    marked = '';
+    notFound(null);
+    render();
+  });
   $('retry').addEventListener('click', () => void connect(true));
-  render();
+  // A scan is typed into the search: the rows it keeps are drawn, the first whose SKU is the
+  // code (in any letter case) is brought into view, and every such row is marked.
+  lookUp = () => {
+    const { code } = scan;
+    scan.shown = true;
+    $('q').value = code;
+    marked = code.toLowerCase();
+    const rows = search.rows(code);
+    windowed.show(rows);
+    const at = rows.findIndex((row) => row.sku.toLowerCase() === marked);
+    if (at >= 0) windowed.reveal(at, REVEAL_MARGIN_PX);
+    notFound(at >= 0 ? null : code);
+  };
   $('q').focus();
+  if (scan) lookUp();
+  else render();
 }
 
+// The error page opens the catalog with the code scanned there.
+const asked = new URLSearchParams(location.search).get('code');
+if (asked !== null && isCode(asked)) scan = { code: asked, at: Date.now(), shown: false };
+
 void connect();
+const scanner = localScanner((code) => {
+  scan = { code, at: Date.now(), shown: false };
+  lookUp?.();
+});

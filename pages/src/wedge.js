@@ -6,6 +6,9 @@ const MIN_LEN = 4; // fewest characters that make a scan
 const MAX_LEN = 64; // most characters the buffer holds
 const CODE = /^[A-Za-z0-9._-]+$/;
 
+// Whether a text is a code that a scan can give.
+export const isCode = (text) => text.length >= MIN_LEN && text.length <= MAX_LEN && CODE.test(text);
+
 export class Wedge {
   constructor() {
     this.reset();

@@ -56,6 +56,23 @@ export class WindowedRows {
     return row.height ?? this.estimate;
   }
 
+  // Scrolls the page, as little as it takes, so that the shown row at `index` lies in the view
+  // with `margin` pixels of the view above and below it, and draws the rows around it. The
+  // row's place is first told from the heights known, then taken from the drawn row itself.
+  reveal(index, margin) {
+    const into = (top, bottom) => {
+      if (top < margin) scrollBy(0, top - margin);
+      else if (bottom > innerHeight - margin) scrollBy(0, Math.min(top - margin, bottom - innerHeight + margin));
+    };
+    let top = this.head.getBoundingClientRect().bottom;
+    for (let k = 0; k < index; k++) top += this.height(this.shown[k]);
+    into(top, top + this.height(this.shown[index]));
+    this.draw(false);
+    const box = this.body.rows[index - this.first].getBoundingClientRect();
+    into(box.top, box.bottom);
+    this.draw(false);
+  }
+
   // Draws the rows from `overscan` pixels above the view to as far below it. `force` draws them
   // anew although they are the ones drawn, as when the list changed.
   draw(force, overscan = OVERSCAN_PX) {

@@ -1,7 +1,7 @@
 // The burst detector and the store sync's pure helpers, as tables of cases.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Wedge } from '../src/wedge.js';
+import { Wedge, isCode } from '../src/wedge.js';
 import { productSlug, remember } from '../src/sync.js';
 
 // Presses of the characters of `text`, `gap` ms apart, the first at `from`.
@@ -147,6 +147,28 @@ const slugs = [
 for (const [path, want] of slugs) {
   test(`productSlug: ${path.length > 40 ? path.slice(0, 40) + '…' : path} -> ${want && want.length > 20 ? want.length + ' chars' : want}`, () => {
     assert.equal(productSlug(path), want);
+  });
+}
+
+// isCode: exactly the texts a completed scan can give.
+const codes = [
+  ['8K-22.A', true],
+  ['AB12', true],
+  ['AB1', false],
+  ['x'.repeat(64), true],
+  ['x'.repeat(65), false],
+  ['AB/12', false],
+  ['AB 12', false],
+  ['', false],
+];
+for (const [text, want] of codes) {
+  test(`isCode: ${text.length > 12 ? text.length + ' characters' : JSON.stringify(text)} -> ${want}`, () => {
+    assert.equal(isCode(text), want);
+    // The detector agrees: fed as one fast burst ended by Enter, the text is its code or none.
+    const wedge = new Wedge();
+    const presses = [...burst(text), { key: 'Enter', time: 1000 + text.length * 10 }];
+    const last = presses.map((k) => wedge.feed(k)).at(-1);
+    assert.equal(last.code, want ? text : null);
   });
 }
 

@@ -29,14 +29,18 @@ export const emptyCatalog = { at: '', items: [] };
 
 // Opens a browser context in which LOCAL serves the page and `site` is a routed store.
 //   catalog     what cached_products answers (an Error: the call rejects; null: no entry point)
+//   scanner     what scanner_mode answers: the stored scanner mode
 //   store       (route, request) => answers a request to the store; by default the store is down
 //   context     extra browser-context options (colorScheme, timezoneId, viewport…)
-// Returns { context, page, calls, storeRequests, csp, fetches(), violations(), setStore(fn),
-// close() }; fetches() lists the page's fetch calls with their mode and cache mode.
-export async function openOffline(browser, { catalog = emptyCatalog, store, context: options = {} } = {}) {
+// Returns { context, page, calls, scannerAsked, storeRequests, csp, fetches(), violations(),
+// setStore(fn), close() }; calls lists the page commands called but scanner_mode, which every
+// page asks once at its start (scannerAsked() counts those); fetches() lists the page's fetch
+// calls with their mode and cache mode.
+export async function openOffline(browser, { catalog = emptyCatalog, scanner = false, store, context: options = {} } = {}) {
   const { files, csp } = loadAssets();
   const context = await browser.newContext({ viewport: { width: 1280, height: 840 }, ...options });
   const calls = [];
+  let scannerAsked = 0;
   const storeRequests = [];
   let answer = store ?? ((route) => route.abort('internetdisconnected'));
 
@@ -54,6 +58,10 @@ export async function openOffline(browser, { catalog = emptyCatalog, store, cont
 
   if (catalog !== null) {
     await context.exposeFunction('__velmoraInvoke', (cmd, args) => {
+      if (cmd === 'scanner_mode') {
+        scannerAsked += 1;
+        return scanner;
+      }
       calls.push({ cmd, args });
       if (cmd !== 'cached_products') throw new Error(`unexpected command ${cmd}`);
       if (catalog instanceof Error) throw catalog;
@@ -82,6 +90,7 @@ export async function openOffline(browser, { catalog = emptyCatalog, store, cont
     context,
     page,
     calls,
+    scannerAsked: () => scannerAsked,
     storeRequests,
     csp,
     setStore(fn) {
