@@ -83,7 +83,7 @@ function install() {
   // A code scanned looks the part up on the store's scan page. A key typed into one of the
   // page's own fields is left to the field: the key's own target, since at the window e.target
   // of a key typed into a field inside a shadow root is the shadow host.
-  const showPill = installScanner(
+  const { showPill } = installScanner(
     invoke,
     (code) => location.assign(lookupAddress(code)),
     (e) => editable(e.composedPath()[0]),

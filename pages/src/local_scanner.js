@@ -9,16 +9,19 @@ import { installScanner, lookupAddress } from './scanner.js';
 export const invoke = async (cmd, args) => globalThis.velmoraShell.invoke(cmd, args);
 
 // Installs scanner mode; onCode(code) is given each code scanned while the page stays. Returns
-// leave(address), which replaces the page by a store address.
+// leave(address), which replaces the page by a store address, and `settled`, a promise
+// fulfilled once scanner mode is as stored, the pill shown when it is on (or once asking for it
+// failed).
 export function localScanner(onCode) {
   let leaving = false;
-  const showPill = installScanner(invoke, (code) => {
+  const { showPill, settled } = installScanner(invoke, (code) => {
     if (leaving) location.replace(lookupAddress(code));
     else onCode(code);
   });
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', showPill, { once: true });
   else showPill();
   return {
+    settled: settled.catch(() => {}),
     // The page stays on screen until the store's page arrives: a scan made meanwhile goes to
     // the store's scan page in its stead.
     leave(address) {

@@ -36,6 +36,16 @@ const parsed = new Promise((resolve) => {
   else resolve();
 });
 
+// Rows have their places only once the stylesheet is in, which the document's load waits for.
+const loaded = new Promise((resolve) => {
+  if (document.readyState === 'complete') resolve();
+  else addEventListener('load', resolve, { once: true });
+});
+// Once the page has next been drawn. WebKit brings a field that has just been given the focus
+// into view when it next draws the page (with or without preventScroll): a row brought into
+// view before then is scrolled away again.
+const drawn = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+
 let when = null; // made on first use: the start page that goes on to the store never needs it
 
 async function connect(force = false) {
@@ -139,17 +149,24 @@ async function showOffline() {
   });
   $('retry').addEventListener('click', () => void connect(true));
   // A scan is typed into the search: the rows it keeps are drawn, the first whose SKU is the
-  // code (in any letter case) is brought into view, and every such row is marked.
+  // code (in any letter case) is brought into view, and every such row is marked. The row is
+  // placed once the rows have their places, the pill its room below them and the search field
+  // its focus (a scan in the address comes before all three), unless the search has changed by
+  // then.
   lookUp = () => {
-    const { code } = scan;
-    scan.shown = true;
-    $('q').value = code;
-    marked = code.toLowerCase();
-    const rows = search.rows(code);
+    const shown = scan;
+    shown.shown = true;
+    $('q').value = shown.code;
+    marked = shown.code.toLowerCase();
+    const rows = search.rows(shown.code);
     windowed.show(rows);
     const at = rows.findIndex((row) => row.sku.toLowerCase() === marked);
-    if (at >= 0) windowed.reveal(at, REVEAL_MARGIN_PX);
-    notFound(at >= 0 ? null : code);
+    notFound(at >= 0 ? null : shown.code);
+    if (at >= 0) {
+      Promise.all([loaded, scanner.settled]).then(drawn).then(() => {
+        if (scan === shown && marked !== '') windowed.reveal(at, REVEAL_MARGIN_PX);
+      });
+    }
   };
   $('q').focus();
   if (scan) lookUp();

@@ -11,6 +11,8 @@ const PILL_STYLE =
 // A modifier pressed alone: a scanner sends "Shift" before each capital letter, so it must
 // neither break the burst nor be withheld from the page.
 const MODIFIER_ALONE = new Set(['Shift', 'CapsLock']);
+// The most key presses kept while the stored setting is still on its way: a code and its Enter.
+const EARLY_KEYS = 65;
 
 // The store's scan lookup of a code.
 export const lookupAddress = (code) => `${SITE}/workspace/scan?code=${encodeURIComponent(code)}`;
@@ -20,11 +22,17 @@ export const lookupAddress = (code) => `${SITE}/workspace/scan?code=${encodeURIC
 // is given each scanned code; passed(e) tells a key that the detector is not fed, as a key typed
 // into a store page's own field. Returns showPill(), which shows or hides the pill as scanner
 // mode stands: it does nothing while the document has no body, so the page calls it again once
-// it has one.
+// it has one; and `settled`, a promise fulfilled once the setting has come and been applied.
+//
+// Until the setting has come, the keys the detector would be fed reach the page and are kept;
+// when it says scanner mode is on, they are fed to the detector then, with their own time
+// stamps, so that a scan made just as the page opened (the start page going on to the store in
+// the middle of it) is still looked up.
 export function installScanner(invoke, onCode, passed = () => false) {
   const wedge = new Wedge();
   let scanner = false;
   let pill = null;
+  let early = []; // { key, time } of the keys pressed before the setting came; null once it has
 
   function showPill() {
     const body = document.body;
@@ -46,8 +54,13 @@ export function installScanner(invoke, onCode, passed = () => false) {
   }
 
   function onKey(e) {
-    if (!scanner || e.ctrlKey || e.metaKey || e.altKey || passed(e)) return;
+    if (!(scanner || early) || e.ctrlKey || e.metaKey || e.altKey || passed(e)) return;
     if (MODIFIER_ALONE.has(e.key)) return;
+    if (!scanner) {
+      early.push({ key: e.key, time: e.timeStamp });
+      if (early.length > EARLY_KEYS) early.shift();
+      return;
+    }
     const r = wedge.feed({ key: e.key, time: e.timeStamp });
     if (r.swallow) {
       e.preventDefault();
@@ -64,11 +77,20 @@ export function installScanner(invoke, onCode, passed = () => false) {
     value: Object.freeze({
       scanner(on) {
         scanner = on;
+        early = null;
         wedge.reset();
         showPill();
       },
     }),
   });
-  invoke('scanner_mode').then((on) => window.__vlm.scanner(on === true));
-  return showPill;
+  const settled = invoke('scanner_mode').then((on) => {
+    const kept = early ?? []; // none once the menu has switched scanner mode itself
+    window.__vlm.scanner(on === true);
+    if (!scanner) return;
+    for (const k of kept) {
+      const r = wedge.feed(k);
+      if (r.code !== null) onCode(r.code);
+    }
+  });
+  return { showPill, settled };
 }

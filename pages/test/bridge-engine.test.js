@@ -196,6 +196,38 @@ test('keys: in a search field inside a shadow root a fast burst arrives whole an
   assert.deepEqual(requests.filter((r) => new URL(r.url).pathname === '/workspace/scan'), []);
 });
 
+// Keys typed before the stored setting has come reach the page, and are fed to the detector
+// once it comes and says scanner mode is on. Each case: the setting, the gap between the keys,
+// whether the burst is looked up.
+const early = [
+  { name: 'a burst is looked up once the setting says on', on: true, delay: 0, lookup: true },
+  { name: 'a burst is not looked up when it says off', on: false, delay: 0, lookup: false },
+  { name: 'typing at 60 ms a key is no scan', on: true, delay: 60, lookup: false },
+];
+for (const c of early) {
+  test(`keys before the setting has come: ${c.name}`, async (t) => {
+    const { page } = await open(t, { shell: { scanner_mode: { value: c.on, after: 1500 } } });
+    await typeAsScanner(page, '8K-22.A', { delay: c.delay });
+    assert.deepEqual(await seenKeys(page), { seen: all, capture: all }, 'nothing is withheld meanwhile');
+    if (c.lookup) {
+      await page.waitForURL('**/workspace/scan?*');
+      assert.equal(page.url(), site + '/workspace/scan?code=8K-22.A');
+    } else {
+      await page.waitForTimeout(1800);
+      assert.equal(page.url(), site + '/workspace');
+      assert.equal(await page.evaluate(() => document.querySelectorAll('[role=status]').length), c.on ? 1 : 0);
+    }
+  });
+}
+
+test('keys before the setting has come are dropped once the menu has switched scanner mode', async (t) => {
+  const { page } = await open(t, { shell: { scanner_mode: { value: true, after: 1500 } } });
+  await typeAsScanner(page, '8K-22.A');
+  await page.evaluate(() => window.__vlm.scanner(false));
+  await page.waitForTimeout(1800);
+  assert.equal(page.url(), site + '/workspace');
+});
+
 // With a modifier held the detector is not fed: the fast "5" and Enter after it find an empty
 // buffer, where "12345" would otherwise be a scan.
 for (const modifier of ['Control', 'Alt', 'Meta']) {

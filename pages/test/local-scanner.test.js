@@ -180,21 +180,29 @@ describe('scanner mode on the program\'s own pages', () => {
       assert.deepEqual([seen.search, seen.marked, seen.line], ['EB-BG991', ['EB-BG991'], null]);
     });
 
-    // Where the page stands before the scan: the top, or scrolled to the end of the table.
-    for (const end of [false, true]) {
-      test(`the scanned row is brought into view from ${end ? 'the end of the table' : 'the top'}`, async (t) => {
-        const o = await catalogOpened(t, { catalog: kits });
-        await o.page.focus('#retry');
-        // The kit's own row is the last that its SKU's search keeps; KIT-77-1 is the first of 31.
-        const code = end ? 'KIT-77-1' : 'KIT-77';
-        if (end) {
-          await o.page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
+    // Where the page stands before the scan: the top, scrolled to the end of the table, or just
+    // opened with the scan in its address (as the error page opens it). The kit's own row is the
+    // last that its SKU's search keeps; KIT-77-1 is the first of 31.
+    const reveals = [
+      { from: 'the top', code: 'KIT-77' },
+      { from: 'the end of the table', code: 'KIT-77-1', end: true },
+      { from: 'the address', code: 'KIT-77', address: true },
+    ];
+    for (const c of reveals) {
+      test(`the scanned row is brought into view from ${c.from}`, async (t) => {
+        const path = c.address ? `index.html?offline&code=${c.code}` : 'index.html?offline';
+        const o = await catalogOpened(t, { catalog: kits }, path);
+        if (!c.address) {
+          await o.page.focus('#retry');
+          if (c.end) {
+            await o.page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
+            await idle(o.page);
+          }
+          await typeAsScanner(o.page, c.code);
           await idle(o.page);
         }
-        await typeAsScanner(o.page, code);
-        await idle(o.page);
         const seen = await view(o.page);
-        assert.deepEqual(seen.marked, [code]);
+        assert.deepEqual(seen.marked, [c.code]);
         assert.equal(seen.inView, true, 'the row is in the view, clear of the pill');
       });
     }

@@ -23,7 +23,8 @@ export const storePage = `<!doctype html><html><head><meta charset="utf-8"><titl
 <input id="box" type="checkbox"></body></html>`;
 
 // The fake shell entry point, run in the page before the bridge. `answers` maps a command to
-// { value } or { reject: message }; every call is kept in velmoraShell.calls.
+// { value } or { reject: message }, with `after` ms to answer later; every call is kept in
+// velmoraShell.calls.
 function fakeShell(answers) {
   const calls = [];
   window.velmoraShell = {
@@ -31,8 +32,10 @@ function fakeShell(answers) {
     invoke(cmd, args) {
       calls.push(args === undefined ? [cmd] : [cmd, JSON.parse(JSON.stringify(args))]);
       const a = answers[cmd];
-      if (a && 'reject' in a) return Promise.reject(new Error(a.reject));
-      return Promise.resolve(a ? a.value : null);
+      const later = (fn) =>
+        a?.after === undefined ? Promise.resolve().then(fn) : new Promise((resolve) => setTimeout(resolve, a.after)).then(fn);
+      if (a && 'reject' in a) return later(() => Promise.reject(new Error(a.reject)));
+      return later(() => (a ? a.value : null));
     },
   };
 }
