@@ -112,7 +112,9 @@ function fillRow(tr, row) {
   const scanned = marked !== '' && row.sku.toLowerCase() === marked;
   if (tr.classList.contains('scanned') !== scanned) {
     tr.classList.toggle('scanned', scanned);
-    tr.toggleAttribute('aria-current', scanned);
+    // An empty aria-current counts as false.
+    if (scanned) tr.setAttribute('aria-current', 'true');
+    else tr.removeAttribute('aria-current');
   }
 }
 

@@ -40,7 +40,7 @@ function view(page) {
       search: $('q').value,
       rows: [...$('rows').rows].map((tr) => tr.cells[0].textContent),
       marked: marked.map((tr) => tr.cells[0].textContent),
-      current: [...document.querySelectorAll('#rows tr[aria-current]')].length,
+      current: [...document.querySelectorAll('#rows tr[aria-current=true]')].length,
       // The marked rows lie in the view, clear of the pill at its bottom.
       inView: marked.every((tr) => {
         const box = tr.getBoundingClientRect();
