@@ -8,9 +8,9 @@ import shutil
 import unittest
 from pathlib import Path
 
-from harness.menu_support import clipboard_text, page_text, seed_data_file
-from harness.program import ProgramTest
-from harness.sandbox import PYTHON, wait_until
+from harness.clipboard import focused_field_text, page_text
+from harness.program import ProgramTest, seed_data_file
+from harness.sandbox import wait_until
 
 DOCS = Path(__file__).resolve().parents[3] / "docs"
 SHOTS = os.environ.get("VELMORA_SCREENSHOTS") == "1"   # the pictures in docs/
@@ -43,13 +43,6 @@ SCANNED_TINT = "#dbe3f9"
 # Most of a row of the table is its tint: the table is 976 pixels wide, a row 40 high.
 MARKED_ROW_PIXELS = 15000
 
-_CLEAR_CLIPBOARD = """import gi
-gi.require_version("Gtk", "3.0"); gi.require_version("Gdk", "3.0")
-from gi.repository import Gtk, Gdk
-Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text("", -1)
-"""
-
-
 class OwnPages(ProgramTest):
 
     def catalog_as_start_page(self, scanner, focus="retry"):
@@ -60,7 +53,7 @@ class OwnPages(ProgramTest):
         seed_data_file(self.sb, "saved.json", json.dumps(SAVED))
         p, wid = self.start_on_the_saved_catalog()
         if focus == "retry":
-            self.sb.x.key(wid, "Tab")   # from the search field to "Try again"
+            self.sb.x.keys(wid, "Tab")   # from the search field to "Try again"
         else:
             self.sb.x.activate(wid)
         return p, wid
@@ -73,27 +66,21 @@ class OwnPages(ProgramTest):
         p = self.program()
         wid = p.window()
         self.wait_catalog_drawn(wid)
-        self.sb.x.key(wid, "ctrl+1")
+        self.sb.x.keys(wid, "ctrl+1")
         page_text(self.sb, wid, what="the error page",
                   until=lambda t: "https://store.test/workspace" in t and "Find a part" not in t)
         return p, wid
 
-    def typed(self, code, how):
-        """Types the code and Enter as a scanner does, or as a person does."""
+    def typed(self, wid, code, how):
+        """Types the code and Enter into the window (None: whatever has the focus) as a scanner
+        does, or as a person does."""
         if how == "burst":
-            self.sb.x.burst(code, then_key="Return")
+            self.sb.x.keys(wid, *code, "Return", burst=True)
         else:
-            self.sb.x.type(code, delay_ms=80, then_key="Return")
+            self.sb.x.keys(wid, *code, "Return", apart_ms=80)
 
     def marked_pixels(self, wid):
         return self.pixels_of_colour(wid, SCANNED_TINT)
-
-    def focused_field_text(self, wid, keys=()):
-        """The text of the field that has the focus once the keys are typed, as Select All and
-        Copy take it."""
-        self.sb.run([PYTHON, "-c", _CLEAR_CLIPBOARD])
-        self.sb.x.key(wid, *keys, "ctrl+a", "ctrl+c")
-        return wait_until("the copied field", lambda: clipboard_text(self.sb))
 
     def picture(self, wid, name):
         if SHOTS:
@@ -124,7 +111,7 @@ class CatalogScan(OwnPages):
         p, wid = self.catalog_as_start_page(scanner, focus)
         self.assertLess(self.marked_pixels(wid), 100, "no row is marked before the scan")
         probes = len(self.sb.requests(path="/robots.txt"))
-        self.typed(code, how)
+        self.typed(wid, code, how)
         if pressed:
             # The keys reached "Try again": its Enter probed the store and went on to it.
             self.sb.wait_probe("the workspace after Try again", ev="load", path="/workspace")
@@ -143,7 +130,7 @@ class CatalogScan(OwnPages):
         # The focus is where it was: on "Try again", beside the search field that holds the
         # code, or in that field.
         self.assertEqual(
-            self.focused_field_text(wid, ["shift+Tab"] if focus == "retry" else []), code)
+            focused_field_text(self.sb, wid, ["shift+Tab"] if focus == "retry" else []), code)
         text = page_text(self.sb, wid, what="the catalog after the scan")
         self.assertEqual(NOT_FOUND in text, not found, text)
 
@@ -160,19 +147,17 @@ class ErrorPageScan(OwnPages):
 
     def test_a_burst_opens_the_saved_catalog_searched_for_the_code(self):
         p, wid = self.error_page(scanner=True)
-        self.sb.x.activate(wid)
-        self.typed(KIT, "burst")
+        self.typed(wid, KIT, "burst")
         wait_until("the saved catalog with the scanned row marked",
                    lambda: self.marked_pixels(wid) > MARKED_ROW_PIXELS)
         # The catalog put the focus in its search field.
-        self.assertEqual(self.focused_field_text(wid), KIT)
+        self.assertEqual(focused_field_text(self.sb, wid), KIT)
 
     def test_with_scanner_mode_off_a_burst_opens_nothing(self):
         p, wid = self.error_page(scanner=False)
-        self.sb.x.activate(wid)
-        self.typed(KIT, "burst")
+        self.typed(wid, KIT, "burst")
         self.settle()
-        # The Enter pressed "Try again", which loads the workspace again: the store is down.
+        # The keys were typing: "Try again" had the Enter, and the store is still down.
         text = page_text(self.sb, wid, what="the error page again")
         self.assertIn("https://store.test/workspace", text)
         self.assertNotIn("Find a part", text)
@@ -190,7 +175,7 @@ class StoreBack(OwnPages):
         wait_until("the start page's next probe",
                    lambda: len(self.sb.requests(path="/robots.txt")) > probes,
                    timeout=45, interval=0.01)
-        self.typed(KIT, "burst")
+        self.typed(None, KIT, "burst")   # the window has the focus already
         lookup = self.sb.wait_probe("the scan lookup", ev="load", path="/workspace/scan")
         self.assertEqual(lookup["search"], "?code=" + KIT)
 

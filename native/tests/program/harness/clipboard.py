@@ -1,5 +1,6 @@
-"""The text of the page in the window as a user's Edit, Select All and Copy take it, read from
-the clipboard (harness/gtk_helper.py); and the saved catalog's rows in such a text."""
+"""The text of the page in the window, or of the field that has the focus, as a user's Edit,
+Select All and Copy take it, read from the clipboard (harness/gtk_helper.py); and the saved
+catalog's rows in such a text."""
 
 import json
 
@@ -35,6 +36,14 @@ def page_text(sb, wid, until=lambda text: True, what="the page's text",
         return wait_until(what, copied, timeout=timeout, interval=0.5)
     except AssertionError as e:
         raise AssertionError(f"{e}; the page last read {last[0]!r}") from None
+
+
+def focused_field_text(sb, wid, keys=()):
+    """The text of the field that has the focus in the window once the keys are typed, as
+    Select All and Copy take it."""
+    sb.run([PYTHON, str(HERE / "gtk_helper.py"), "clear-clipboard"])
+    sb.x.keys(wid, *keys, "ctrl+a", "ctrl+c")
+    return wait_until("the copied field", lambda: clipboard_text(sb))
 
 
 def catalog_rows(text):
