@@ -69,7 +69,7 @@ void find(Context& context) {
 }
 
 void show_downloads(Context& context) {
-    (void)context.platform.show_downloads();
+    log_failure(context.platform, "the download list", context.platform.show_downloads());
 }
 
 void zoom_in(Context& context) {
