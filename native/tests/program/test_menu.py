@@ -62,6 +62,12 @@ class SavedCatalog(ProgramTest):
                    lambda: len(self.sb.probes(ev="load", path="/workspace")) == 2)
 
 
+# The scanner pill's 1-pixel border, drawn in a colour of its own, all around a pill some 290 by
+# 36 pixels.
+PILL_BORDER = "#5b8cff"
+PILL_BORDER_PIXELS = 400
+
+
 class ScannerMode(ProgramTest):
 
     def scanner_menu_picture(self, p, wid, name):
@@ -119,12 +125,20 @@ class ScannerMode(ProgramTest):
         self.assertEqual(differing_pixels(
             self.sb, checked, self.scanner_menu_picture(again, wid2, "restarted")), 0)
 
-    def test_switching_on_the_offline_page_changes_the_setting_not_the_page(self):
+    def test_switching_on_the_offline_page_shows_its_pill_and_keeps_the_page(self):
         p, wid = self.start_on_the_saved_catalog()
+        self.assertLess(self.pixels_of_colour(wid, PILL_BORDER), 50)
         self.sb.x.keys(wid, "ctrl+shift+s")
         self.wait_settings(p, {"scanner": True})
-        self.settle()
-        self.assertEqual(self.sb.requests(), [], "the offline page is unaffected")
+        wait_until("the pill on the saved catalog",
+                   lambda: self.pixels_of_colour(wid, PILL_BORDER) > PILL_BORDER_PIXELS)
+        self.sb.x.keys(wid, "ctrl+shift+s")
+        self.wait_settings(p, {"scanner": False})
+        wait_until("the pill gone from the saved catalog",
+                   lambda: self.pixels_of_colour(wid, PILL_BORDER) < 50)
+        self.sb.x.keys(wid, "ctrl+shift+s")
+        self.wait_settings(p, {"scanner": True})
+        self.assertEqual(self.sb.requests(), [], "the offline page is not loaded again")
         self.sb.page("store.test", "/workspace", PILL_PAGE)
         self.sb.x.keys(wid, "Tab", "Return")   # "Try again" on the catalog view
         self.sb.wait_probe("the next store page in scanner mode", ev="pill", on="true")
