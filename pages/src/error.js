@@ -4,9 +4,13 @@
 //   reason       "network" (no connection, no such host, time-out), "certificate" or "status"
 //   status       the HTTP status of an error answer without a body ("status")
 //   from, until  the certificate's validity, ISO 8601 ("certificate"; shown when both are dates)
+//   form         "1" when the failed load was a form the page sent (a POST)
 // "Try again" loads the address again; after a network failure the page also does so by itself
-// once the store answers. There is never a way past a certificate error. In scanner mode a scan
-// opens the saved catalog with the code searched.
+// once the store answers. A form's address alone would be loaded without what was typed in the
+// form, so for a form both go back to the page it was sent from instead, once the store answers:
+// the engine gives that page back with what was typed in it, and the clerk sends it again, or
+// not. There is never a way past a certificate error. In scanner mode a scan opens the saved
+// catalog with the code searched.
 import { localScanner } from './local_scanner.js';
 import { storeWatch } from './probe.js';
 
@@ -55,13 +59,28 @@ function failure(reason, target) {
 
 const address = query.get('address') ?? '';
 const target = storeAddress(address);
-const { heading, detail, watch } = failure(query.get('reason'), target);
+const form = query.get('form') === '1';
+const failed = failure(query.get('reason'), target);
+const { heading, watch } = failed;
+const detail = form
+  ? 'What you typed in the form is kept. Once the store answers, Velmora brings the form back ' +
+    'for you to send again.'
+  : failed.detail;
 
 $('h').textContent = heading;
 $('detail').textContent = detail;
 $('detail').hidden = detail === '';
 $('address').textContent = address;
 const scanner = localScanner((code) => location.assign(`index.html?offline&code=${encodeURIComponent(code)}`));
-$('retry').addEventListener('click', () => scanner.leave(target));
+if (form) {
+  // The form's page, with what was typed in it, is the entry before this one.
+  const store = storeWatch(() => history.back());
+  $('retry').addEventListener('click', () => void store.probe());
+  if (watch) store.watch();
+  // Reload (Ctrl+R) on this page is the clerk's "try again" too.
+  if (performance.getEntriesByType('navigation')[0]?.type === 'reload') void store.probe();
+} else {
+  $('retry').addEventListener('click', () => scanner.leave(target));
+  if (watch) storeWatch(() => scanner.leave(target)).watch();
+}
 $('retry').focus();
-if (watch) storeWatch(() => scanner.leave(target)).watch();

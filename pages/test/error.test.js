@@ -150,6 +150,27 @@ describe('error page', () => {
       });
     }
 
+    test('for a form, "Try again" goes back to the form once the store answers and never loads the address', async (t) => {
+      const o = await open(t);
+      await o.context.route('http://form.localhost/**', (route) =>
+        route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>form</title><textarea></textarea>' }),
+      );
+      await o.page.goto('http://form.localhost/');
+      await o.page.goto(errorPage({ reason: 'network', address: failedAt, form: '1' }));
+      await o.page.locator('#h:not(:empty)').waitFor();
+      assert.equal(
+        (await view(o.page)).detail,
+        'What you typed in the form is kept. Once the store answers, Velmora brings the form back for you to send again.',
+      );
+      await o.page.click('#retry'); // the store is still down: the page stays
+      await o.page.waitForTimeout(300);
+      assert.equal(o.page.url(), errorPage({ reason: 'network', address: failedAt, form: '1' }));
+      o.setStore(storeAnswering(200));
+      await o.page.click('#retry');
+      await o.page.waitForURL('http://form.localhost/');
+      assert.deepEqual(o.storeRequests, [`${site}/robots.txt`, `${site}/robots.txt`], 'only probes');
+    });
+
     test('"Saved catalog" opens the offline page\'s catalog view', async (t) => {
       const o = await open(t);
       await o.page.goto(errorPage({ reason: 'network', address: failedAt }));
@@ -189,6 +210,24 @@ describe('error page', () => {
       await o.page.clock.runFor(1);
       await o.page.waitForURL(failedAt);
       assert.deepEqual(o.storeRequests.slice(-2), [`${site}/robots.txt`, failedAt]);
+    });
+
+    test('after a form failed it goes back to the form once the store answers, never to the address', async (t) => {
+      const o = await open(t);
+      await o.context.route('http://form.localhost/**', (route) =>
+        route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>form</title>' }),
+      );
+      await o.page.clock.install({ time: START });
+      await o.page.goto('http://form.localhost/');
+      await o.page.clock.pauseAt(START + 1000);
+      await o.page.goto(errorPage({ reason: 'network', address: failedAt, form: '1' }));
+      await o.page.locator('#h:not(:empty)').waitFor();
+      await runFor(o, 30000);
+      assert.equal(probes(o), 1);
+      o.setStore(storeAnswering(200));
+      await o.page.clock.runFor(30000);
+      await o.page.waitForURL('http://form.localhost/');
+      assert.equal(o.storeRequests.includes(failedAt), false, 'the address alone is never loaded');
     });
 
     test('the "online" event probes at once, and the timer goes on 30 s after that probe', async (t) => {

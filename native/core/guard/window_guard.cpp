@@ -52,6 +52,7 @@ void WindowGuard::report(const Report& report) {
 void WindowGuard::document_committed() {
     report_.reset();
     entries_.reset();
+    form_sent_.reset();
 }
 
 bool WindowGuard::load_started() {
@@ -90,6 +91,11 @@ Decision WindowGuard::navigation(const Navigation& n) {
         report_.reset();
         entries_.reset();
     }
+    if (start.from_top_document)
+        form_sent_ =
+            !n.method.empty() && !same_method(n.method, "GET") && !same_method(n.method, "HEAD")
+                ? std::optional<std::string>(n.url)
+                : std::nullopt;
     return policy::navigation_start_decision(start);
 }
 
@@ -103,13 +109,13 @@ Decision WindowGuard::answer(const Answer& a) const {
     if (judged.action != Decision::Action::stay) return judged;
     if (a.status < 400 || a.has_body) return stay();
     return policy::load_failure_decision(
-        {a.url, policy::LoadFailure::Reason::status, a.status, {}, {}});
+        {a.url, policy::LoadFailure::Reason::status, a.status, {}, {}, form_sent_to(a.url)});
 }
 
 Decision WindowGuard::load_failed(std::string_view url, LoadError error) {
     if (error == LoadError::interrupted) return {};
-    Decision decision =
-        policy::load_failure_decision({url, policy::LoadFailure::Reason::network, 0, {}, {}});
+    Decision decision = policy::load_failure_decision(
+        {url, policy::LoadFailure::Reason::network, 0, {}, {}, form_sent_to(url)});
     if (decision.action == Decision::Action::show_error && error == LoadError::given_up) {
         checking_ = std::string(url);
         return {Decision::Action::find_out_why, std::string(url)};
@@ -120,7 +126,8 @@ Decision WindowGuard::load_failed(std::string_view url, LoadError error) {
 Decision WindowGuard::handshake_done(std::string_view url, const Handshake& found) {
     if (checking_ != url) return {};
     checking_.reset();
-    policy::LoadFailure failure{url, policy::LoadFailure::Reason::network, 0, {}, {}};
+    policy::LoadFailure failure{
+        url, policy::LoadFailure::Reason::network, 0, {}, {}, form_sent_to(url)};
     if (found.untrusted) {
         failure.reason = policy::LoadFailure::Reason::certificate;
         failure.valid_from = found.valid_from;
@@ -131,8 +138,8 @@ Decision WindowGuard::handshake_done(std::string_view url, const Handshake& foun
 
 Decision WindowGuard::certificate_refused(std::string_view url, std::string_view valid_from,
                                           std::string_view valid_until) const {
-    return policy::load_failure_decision(
-        {url, policy::LoadFailure::Reason::certificate, 0, valid_from, valid_until});
+    return policy::load_failure_decision({url, policy::LoadFailure::Reason::certificate, 0,
+                                          valid_from, valid_until, form_sent_to(url)});
 }
 
 bool WindowGuard::credentials_allowed(std::string_view asking_origin,

@@ -98,7 +98,8 @@ public:
     Decision new_window(std::string_view url, bool user_gesture) const;
     // An answer arrived: stay when it may be shown; the top-level document's answer from an
     // address the window keeps out is handed off or cancelled, and a store page's error status
-    // without a body shows the error page.
+    // without a body shows the error page. The error page of a form the top-level document sent
+    // (a POST) says so (policy::LoadFailure::form), here and for a failed load.
     Decision answer(const Answer& answer) const;
     // The top-level document's load failed before any answer: nothing for an interrupted load;
     // otherwise policy::load_failure_decision, except that a store address's request given up
@@ -145,6 +146,10 @@ private:
     std::deque<Gesture> gestures_;    // the latest navigations, the newest last
     std::vector<std::string> menu_saves_;
     std::optional<std::string> checking_; // the address whose handshake is under way
+    // The address the top-level document sent a form to (a POST), until a new document commits:
+    // its failure's error page brings the form back.
+    std::optional<std::string> form_sent_;
+    bool form_sent_to(std::string_view url) const { return form_sent_ == url; }
 };
 
 // The program's own navigation of the main window (a menu item, a page command): judged once

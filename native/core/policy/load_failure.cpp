@@ -40,6 +40,7 @@ std::string error_page(const LoadFailure& failure, const std::string& address) {
         if (!failure.valid_from.empty()) add_parameter(query, "from", failure.valid_from);
         if (!failure.valid_until.empty()) add_parameter(query, "until", failure.valid_until);
     }
+    if (failure.form) add_parameter(query, "form", "1");
     return std::string(config::LOCAL_ROOT) + std::string(ERROR_PAGE) + "?" + query;
 }
 
@@ -69,14 +70,16 @@ std::optional<std::string> failed_address(std::string_view url) {
         parsed->pathname() != "/" + std::string(ERROR_PAGE))
         return std::nullopt;
     std::string_view query = parsed->query ? std::string_view(*parsed->query) : std::string_view();
+    std::optional<std::string> address;
     while (!query.empty()) {
         const auto end = query.find('&');
         const std::string_view pair = query.substr(0, end);
-        if (pair.starts_with("address=")) return form_decode(pair.substr(8));
+        if (pair == "form=1") return std::nullopt;
+        if (pair.starts_with("address=") && !address) address = form_decode(pair.substr(8));
         if (end == std::string_view::npos) break;
         query.remove_prefix(end + 1);
     }
-    return std::nullopt;
+    return address;
 }
 
 } // namespace velmora::policy

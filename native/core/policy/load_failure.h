@@ -22,6 +22,9 @@ struct LoadFailure {
     int status = 0;               // Reason::status
     std::string_view valid_from;  // Reason::certificate: ISO 8601, may be empty
     std::string_view valid_until; // likewise
+    // The load was the top-level document's form submission (a POST): the error page brings
+    // the form back with what was typed in it, never the address alone, which would lose it.
+    bool form = false;
 };
 
 // hand_off for an address navigation_decision keeps out of the window (the window stays on the
@@ -29,7 +32,9 @@ struct LoadFailure {
 // anything else.
 Decision load_failure_decision(const LoadFailure& failure);
 
-// The address whose failure the error page at `url` shows, when `url` is that page.
+// The address whose failure the error page at `url` shows, when `url` is that page and loading
+// that address again loses nothing: none for a form's error page, whose address alone would be
+// loaded without the form's data.
 std::optional<std::string> failed_address(std::string_view url);
 
 } // namespace velmora::policy

@@ -475,6 +475,72 @@ INSTANTIATE_TEST_SUITE_P(
                                    LoadError::given_up, cancel()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A form the top-level document sent (a POST) that fails gets an error page that brings the
+// form back (form=1); anything else gets the plain one, which loads the address again.
+struct FormCase {
+    const char* name;
+    std::vector<Step> steps; // before the failure of REQUESTS
+    bool form;
+};
+void PrintTo(const FormCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string REQUESTS = SITE + "/workspace/requests";
+
+class FailedForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(FailedForms, BringTheFormBackRatherThanLoadItsAddress) {
+    const FormCase& c = GetParam();
+    const std::string network = "reason=network&address=" + encoded("/workspace/requests");
+    const std::string status =
+        "reason=status&address=" + encoded("/workspace/requests") + "&status=503";
+    const std::string form = c.form ? "&form=1" : "";
+    {
+        WindowGuard guard;
+        for (const Step& step : c.steps)
+            run(guard, step);
+        EXPECT_EQ(guard.load_failed(REQUESTS, LoadError::failed), show_error(network + form));
+        EXPECT_EQ(guard.answer({REQUESTS, true, 503, false}), show_error(status + form));
+    }
+    {
+        WindowGuard guard; // a request given up: the handshake check tells the network's
+        for (const Step& step : c.steps)
+            run(guard, step);
+        ASSERT_EQ(guard.load_failed(REQUESTS, LoadError::given_up), find_out_why(REQUESTS));
+        EXPECT_EQ(guard.handshake_done(REQUESTS, {}), show_error(network + form));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FailedForms,
+    testing::Values(
+        FormCase{"posted_by_the_user", {submitted(REQUESTS), form(REQUESTS, "POST", true)}, true},
+        FormCase{
+            "posted_by_script", {entries(REQUESTS, "post"), form(REQUESTS, "POST", false)}, true},
+        FormCase{"kept_a_post_through_a_307",
+                 {submitted(SITE + "/old"), form(SITE + "/old", "POST", true),
+                  [] {
+                      NavigationStep n = redirect(REQUESTS, "document");
+                      n.method = "POST";
+                      return n;
+                  }()},
+                 true},
+        FormCase{"a_get_form", {submitted(REQUESTS), form(REQUESTS, "GET", true)}, false},
+        FormCase{"a_post_answered_with_a_303_to_a_page",
+                 {submitted(SITE + "/send"), form(SITE + "/send", "POST", true),
+                  redirect(REQUESTS, "document")},
+                 false},
+        FormCase{"a_post_whose_answer_was_shown",
+                 {submitted(REQUESTS), form(REQUESTS, "POST", true), Committed{}},
+                 false},
+        FormCase{"a_frames_post", {form(REQUESTS, "POST", true, SITE + "/frame")}, false},
+        FormCase{"a_post_to_another_address",
+                 {submitted(SITE + "/cart"), form(SITE + "/cart", "POST", true)},
+                 false},
+        FormCase{"a_link", {clicked(REQUESTS), link(REQUESTS)}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HandshakeCheck, ARefusedCertificateShowsTheCertificatesErrorPage) {
     WindowGuard guard;
     ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up), find_out_why(SITE + "/"));

@@ -20,7 +20,8 @@ struct Failed {
     Reason reason = Reason::network;
     int status = 0;
     std::string from = {}, until = {};
-    LoadFailure failure() const { return {url, reason, status, from, until}; }
+    bool form = false;
+    LoadFailure failure() const { return {url, reason, status, from, until, form}; }
 };
 
 struct FailureCase {
@@ -89,6 +90,17 @@ TEST(FailedAddress, IsReadBackFromTheErrorPagesAddress) {
         const Decision shown = load_failure_decision(failed.failure());
         ASSERT_EQ(shown.action, Decision::Action::show_error);
         EXPECT_EQ(failed_address(shown.url), PRODUCT) << shown.url;
+    }
+}
+
+TEST(FailedAddress, AFormsErrorPageSaysSoAndGivesNoAddressToLoadAgain) {
+    for (const Failed& failed : {Failed{PRODUCT, Reason::network, 0, "", "", true},
+                                 Failed{PRODUCT, Reason::status, 502, "", "", true}}) {
+        const Decision shown = load_failure_decision(failed.failure());
+        ASSERT_EQ(shown.action, Decision::Action::show_error);
+        EXPECT_TRUE(shown.url.ends_with("&form=1")) << shown.url;
+        // Loading the address alone would be a GET without the form's data.
+        EXPECT_EQ(failed_address(shown.url), std::nullopt) << shown.url;
     }
 }
 
