@@ -5,14 +5,14 @@ it again."""
 import unittest
 from urllib.parse import parse_qs
 
-from harness.menu_support import page_text
+from harness.clipboard import page_text
 from harness.program import ProgramTest, wait_until
-from harness.store_pages import page
+from harness.store_pages import store_page
 
 TYPED = "Galaxy S22 screen x6"
 
 # "Ask for parts": a request form that reports what its field holds each time it is shown.
-REQUEST_FORM = page("""<form method="post" action="/workspace/requests/sent">
+REQUEST_FORM = store_page("""<form method="post" action="/workspace/requests/sent">
 <textarea id="t" name="parts" rows="4" cols="40"></textarea>
 <button id="send">Send request</button></form>
 <script>
@@ -32,7 +32,7 @@ class FailedForm(ProgramTest):
         wid = p.window()
         self.sb.wait_probe("the request form", ev="form", value="")
         self.click_reported(wid, "t")
-        self.sb.x.type(TYPED, delay_ms=20)
+        self.sb.x.keys(None, *TYPED, apart_ms=20)
         self.sb.stop_store()
         self.click_reported(wid, "send")
         text = page_text(self.sb, wid, what="the error page",
@@ -55,12 +55,12 @@ class FailedForm(ProgramTest):
 
     def test_try_again_brings_it_back_with_its_text_and_it_is_sent_only_when_asked(self):
         wid = self.send_with_the_store_down()
-        self.sb.x.key(wid, "Tab", "Return")   # "Try again", the page's first button
+        self.sb.x.keys(wid, "Tab", "Return")   # "Try again", the page's first button
         self.check_back_and_sent_only_when_asked(wid)
 
     def test_reload_brings_it_back_with_its_text_too(self):
         wid = self.send_with_the_store_down()
-        self.sb.x.key(wid, "ctrl+r")
+        self.sb.x.keys(wid, "ctrl+r")
         self.check_back_and_sent_only_when_asked(wid)
 
 
