@@ -7,16 +7,23 @@
 namespace velmora::shell {
 namespace {
 
-bool promises_a_new_window(WebKitContextMenuAction action) {
+guard::MenuEntry entry_of(WebKitContextMenuAction action) {
     switch (action) {
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
-        return true;
+        return guard::MenuEntry::opens_a_new_window;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+        return guard::MenuEntry::saves_link;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        return guard::MenuEntry::saves_image;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+        return guard::MenuEntry::saves_media;
     default:
-        return false;
+        return guard::MenuEntry::other;
     }
 }
 
@@ -56,21 +63,24 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
     int position = 0;
     for (GList* i = items; i; i = i->next, ++position) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
-        const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
         bool kept = true;
-        if (action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK) {
+        switch (downloads.menu_entry(entry_of(webkit_context_menu_item_get_stock_action(item)))) {
+        case guard::MenuEntryFate::keep:
+            break;
+        case guard::MenuEntryFate::remove:
+            webkit_context_menu_remove(menu, item);
+            kept = false;
+            break;
+        case guard::MenuEntryFate::save_link:
             kept =
                 replace(menu, item, position, downloads, webkit_hit_test_result_get_link_uri(hit),
                         download::Started::by_link_menu);
-        } else if (action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK) {
+            break;
+        case guard::MenuEntryFate::save_image:
             kept =
                 replace(menu, item, position, downloads, webkit_hit_test_result_get_image_uri(hit),
                         download::Started::by_image_menu);
-        } else if (promises_a_new_window(action) ||
-                   action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK ||
-                   action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK) {
-            webkit_context_menu_remove(menu, item);
-            kept = false;
+            break;
         }
         if (!kept) --position;
     }

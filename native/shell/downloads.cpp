@@ -273,6 +273,10 @@ GtkWindow* Downloads::window() const {
     return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
+guard::MenuEntryFate Downloads::menu_entry(guard::MenuEntry entry) const {
+    return app_.window_guard().menu_entry(entry);
+}
+
 std::string_view Downloads::menu_label(std::string_view url, download::Started started) const {
     return app_.window_guard().download_menu_label(url, started);
 }

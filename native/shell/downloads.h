@@ -33,6 +33,8 @@ public:
     // The bar: hidden while there is nothing to show.
     GtkWidget* bar() const { return bar_; }
 
+    // What becomes of an entry of the page's context menu (guard::WindowGuard::menu_entry).
+    guard::MenuEntryFate menu_entry(guard::MenuEntry entry) const;
     // The label of the context menu's item that saves `url`, or empty for none.
     std::string_view menu_label(std::string_view url, download::Started started) const;
     // The context menu's "Save Link As", "Save Image As" and "Download Linked File".

@@ -147,6 +147,21 @@ bool WindowGuard::credentials_allowed(std::string_view asking_origin,
     return policy::credentials_allowed(asking_origin, shown_url);
 }
 
+MenuEntryFate WindowGuard::menu_entry(MenuEntry entry) const {
+    switch (entry) {
+    case MenuEntry::opens_a_new_window:
+    case MenuEntry::saves_media:
+        return MenuEntryFate::remove;
+    case MenuEntry::saves_link:
+        return MenuEntryFate::save_link;
+    case MenuEntry::saves_image:
+        return MenuEntryFate::save_image;
+    case MenuEntry::other:
+        break;
+    }
+    return MenuEntryFate::keep;
+}
+
 std::string_view WindowGuard::download_menu_label(std::string_view url,
                                                   download::Started started) const {
     const download::Decision decision =

@@ -75,6 +75,23 @@ struct DownloadStart {
     std::string_view fetch_dest; // its Sec-Fetch-Dest header; empty when none
 };
 
+// An entry the engine puts in a page's context menu, as far as the guard tells them apart.
+enum class MenuEntry {
+    opens_a_new_window, // "Open Link in New Window" and the image's, frame's, video's, audio's
+    saves_link,         // "Download Linked File"
+    saves_image,        // "Save Image As"
+    saves_media,        // "Download Video", "Download Audio"
+    other,
+};
+
+// What becomes of such an entry.
+enum class MenuEntryFate {
+    keep,
+    remove,
+    save_link,  // replaced by the program's own item (download_menu_label), for the link
+    save_image, // ... for the image
+};
+
 class WindowGuard {
 public:
     // A report of the top-level document (see Report).
@@ -115,6 +132,10 @@ public:
     // Whether a login prompt of `asking_origin` may show while the window shows `shown_url`.
     bool credentials_allowed(std::string_view asking_origin, std::string_view shown_url) const;
 
+    // A context-menu entry: none promises a second window, and none saves a video or audio
+    // file; a link and an image are saved through the program's own items, which the download
+    // rules judge.
+    MenuEntryFate menu_entry(MenuEntry entry) const;
     // The label of the context menu's item that saves `url` in place of the engine's own, or
     // empty when the menu offers no such item.
     std::string_view download_menu_label(std::string_view url, download::Started started) const;

@@ -697,6 +697,19 @@ INSTANTIATE_TEST_SUITE_P(
             "the_menu_saves_nothing_of_an_ftp_link", {MenuStep{"ftp://other.test/f"}}, {REFUSE}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ContextMenu, NoEntryOpensASecondWindowOrSavesMediaAndSavesAreTheProgramsOwn) {
+    const WindowGuard guard;
+    const std::vector<std::pair<MenuEntry, MenuEntryFate>> cases = {
+        {MenuEntry::opens_a_new_window, MenuEntryFate::remove},
+        {MenuEntry::saves_media, MenuEntryFate::remove},
+        {MenuEntry::saves_link, MenuEntryFate::save_link},
+        {MenuEntry::saves_image, MenuEntryFate::save_image},
+        {MenuEntry::other, MenuEntryFate::keep},
+    };
+    for (const auto& [entry, fate] : cases)
+        EXPECT_EQ(guard.menu_entry(entry), fate) << static_cast<int>(entry);
+}
+
 struct MenuLabelCase {
     const char* name;
     std::string url;
