@@ -49,7 +49,7 @@ class SavedProducts(ProgramTest):
 
         again, wid = self.start_on_the_saved_catalog()
         before = len(self.sb.requests())
-        self.settle()
+        self.settle()   # the time a request the catalog view must not make would take
         self.assertEqual(len(self.sb.requests()), before, "the catalog view waits for the user")
         # Focus is in the catalog's search field; "Try again" finds the store and goes on.
         self.sb.x.keys(wid, "Tab", "Return")

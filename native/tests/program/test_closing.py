@@ -27,7 +27,7 @@ class Closing(ProgramTest):
         dialog = self.leave_dialog(p, wid)
         self.sb.x.keys(dialog, "Escape")   # "Stay", the question's default
         wait_until("the question to go", lambda: self.sb.x.windows(p.pid) == [wid])
-        self.settle()
+        self.settle()   # the time the program would take to end all the same
         self.assertTrue(p.running())
         self.assertEqual(self.sb.probes(ev="hide"), [], "the form is still there")
 
@@ -49,6 +49,8 @@ class Closing(ProgramTest):
         self.sb.x.keys(wid, "F5")   # the reload asks first
         dialog = self.leave_dialog(p, wid)
         self.sb.x.close(wid)       # the window's close button meanwhile
+        # The time the close takes to reach the program, which keeps it while the question is
+        # open; no sign of it shows until the question is answered.
         self.settle()
         self.sb.x.keys(dialog, "alt+l")   # "Leave": the page may go, and so may the window
         self.assertEqual(p.wait_exit(30), 0)
@@ -69,11 +71,11 @@ class PageClose(ProgramTest):
         p = self.program()
         wid = p.window()
         first = self.sb.wait_probe("the page's window.close()", ev="closed")
-        self.settle(2)
+        self.settle(2)   # the time the program would take to end
         self.assertTrue(p.running(), "a page cannot end the program")
         self.sb.x.keys(wid, "F5")   # the window still shows its pages
         self.sb.wait_probe("the page again", ev="closed", not_of=[first["doc"]])
-        self.settle(2)
+        self.settle(2)   # the time the program would take to end
         self.assertTrue(p.running())
         self.sb.x.close(wid)   # the user can
         self.assertEqual(p.wait_exit(30), 0)

@@ -115,7 +115,7 @@ class StorePage(ProgramTest):
         self.assertEqual(len(reports), 6 * 3)   # own in both frames, through parent in one
         allowed = [r for r in reports if r["outcome"] == "ok"]
         self.assertEqual(allowed, [])
-        self.settle()
+        self.settle()   # the time a notification would take to reach the desktop
         self.assertEqual(self.sb.notifications_seen(), [])
         self.assertFalse((self.sb.root / "data" / "tech.velmora.desktop" / "saved.json").exists())
 
@@ -211,7 +211,7 @@ class CallsThatCountForNothing(ProgramTest):
             if text:
                 self.assertTrue(report["answer"].startswith(text), report)
         self.assertEqual((got[-1]["what"], got[-1]["value"]), ("next", '"1.0.0"'))
-        self.settle()
+        self.settle()   # the time a notification or a save would take
         self.assertEqual(self.sb.notifications_seen(), [])
         self.assertIsNone(self.data_file(p, "saved.json"))
 
@@ -274,7 +274,7 @@ class CallsThatCountForNothing(ProgramTest):
         self.assertEqual(len(outcomes), 2)
         self.assertNotIn("ok", outcomes)
         self.assertEqual(self.sb.probes(ev="frame-eval")[0]["outcome"], "refused")
-        self.settle()
+        self.settle()   # the time a notification would take to reach the desktop
         self.assertEqual(self.sb.notifications_seen(), [])
 
 
@@ -295,7 +295,7 @@ class Notifications(ProgramTest):
         self.assertEqual(results[:2], [("ok", "null"), ("ok", "null")])
         self.assertEqual(results[2][0], "refused", "a call without body is refused")
         wait_until("two notifications", lambda: len(self.sb.notifications_seen()) >= 2)
-        self.settle()
+        self.settle()   # the time a third notification would take
         seen = self.sb.notifications_seen()
         self.assertEqual(len(seen), 2)
         self.assertEqual(seen[0]["summary"], "Shipped" + "a" * 113)

@@ -67,7 +67,7 @@ class DownloadBar(ProgramTest, accessibility.WidgetsSeen):
                            lambda: files_in(self.downloads) == [])
                 self.assertNotIn("Cancel", self.buttons(p), "nothing runs any more")
                 self.assertNotIn("Open", self.buttons(p), "nothing to open")
-        self.settle()
+        self.settle()   # the time a file left behind would take to show up
         self.assertEqual(files_in(self.downloads), [])
         self.assertEqual(self.sb.urls_opened(), [])
 
@@ -94,7 +94,7 @@ class DownloadBar(ProgramTest, accessibility.WidgetsSeen):
             before = self.sb.urls_opened()
             press("Show in folder")
             self.assertEqual(wait_until("the file manager asked", shown), [[saved.as_uri()]])
-            self.settle()
+            self.settle()   # the time a second opener would take
             self.assertEqual(self.sb.urls_opened(), before, "and nothing else opens")
         self.assertEqual(files_in(self.downloads), ["invoice-1042.pdf"])
 

@@ -6,6 +6,8 @@ import unittest
 from pathlib import Path
 
 from harness import accessibility
+from harness.menus import popups
+from harness.pictures import drawn_picture
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import (EXPORT_PAGE, FOREIGN_FRAME, FOREIGN_FRAME_PAGE, CSV,
                                  IMAGE_PAGE, OTHER_SITE_LINK_PAGE, PDF_PAGE_PATH, download_dir,
@@ -37,9 +39,11 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         self.a11y = accessibility.start_bus(self.sb)
         return self.a11y
 
-    def right_click(self, wid, element_id="t"):
-        """Opens the context menu of the element (on a page without the download bar)."""
+    def right_click(self, p, wid, element_id="t"):
+        """Opens the context menu of the element (on a page without the download bar), and
+        returns once the menu is open, for the keys that go to it."""
         self.click_reported(wid, element_id, button=3)
+        wait_until("the context menu", lambda: popups(self.sb, p.pid))
 
     def wait_files(self, names):
         return wait_until(f"{names} in the download folder",
@@ -74,13 +78,12 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         p, wid = self.start_on("/workspace", invoice_page())
         self.downloads.mkdir()
         (self.downloads / "invoice-1042.pdf").write_text("the user's own file")
-        self.right_click(wid)
-        self.settle(1)
+        self.right_click(p, wid)
         # The link's menu: "Open Link", "Save Link As…", "Copy Link Address", ...
         self.sb.x.keys(None, "Down", "Down", "Return")
         chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
             "Save File", p.pid, viewable=True), timeout=30)
-        self.settle(1)
+        drawn_picture(self.sb, chooser, self.sb.root / "chooser.png")   # its folder listed
         self.sb.x.keys(chooser, "Return")   # the proposed name, in the download folder
         self.wait_files(["invoice-1042 (1).pdf", "invoice-1042.pdf"])
         self.assertEqual((self.downloads / "invoice-1042.pdf").read_text(), "the user's own file")
@@ -105,7 +108,7 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
 
     def test_save_image_as_asks_where_with_the_safe_name_and_saves_there(self):
         p, wid = self.start_on("/workspace", IMAGE_PAGE, **self.with_accessibility())
-        self.right_click(wid)
+        self.right_click(p, wid)
         self.click_seen(p, wid, "the picture's menu", role="menu item", name="Save Image As\u2026")
         chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
             "Save File", p.pid, viewable=True), timeout=30)
@@ -122,7 +125,7 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         wait_until("the picture saved where the chooser said",
                    lambda: files_in(elsewhere) == ["front panel.png"]
                    and (elsewhere / "front panel.png").read_bytes() == PNG)
-        self.settle()
+        self.settle()   # the time a second copy would take to show up in the download folder
         self.assertEqual(files_in(self.downloads), [])
 
     def test_a_server_name_with_folders_is_saved_inside_the_download_folder(self):
@@ -149,12 +152,11 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
 
     def test_download_linked_file_of_another_site_goes_to_the_browser(self):
         p, wid = self.start_on("/workspace", OTHER_SITE_LINK_PAGE)
-        self.right_click(wid)
-        self.settle(1)
+        self.right_click(p, wid)
         # The link's menu: "Open Link", "Download Linked File", "Copy Link Address", ...
         self.sb.x.keys(None, "Down", "Down", "Return")
         wait_until("the default handler", self.sb.urls_opened)
-        self.settle()
+        self.settle()   # the time a second hand-off or a download would take to show up
         self.assertEqual(self.sb.urls_opened(), ["https://other.test/files/brochure.pdf"])
         self.assertEqual(self.sb.requests(host="other.test"), [], "the window fetched nothing")
         self.assertEqual(files_in(self.downloads), [])
@@ -163,7 +165,7 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         self.sb.page("other.test", "/ad", FOREIGN_FRAME)
         p, wid = self.start_on("/workspace", FOREIGN_FRAME_PAGE)
         self.sb.wait_probe("the frame to try its downloads", ev="tried")
-        self.settle(4)
+        self.settle(4)   # the time the frame's three tries would take to write a file
         written = [f for f in self.sb.root.rglob("*")
                    if f.name.startswith(("ad", "drive-by")) and self.sb.pages not in f.parents]
         self.assertEqual(written, [], "no file from the frame anywhere")

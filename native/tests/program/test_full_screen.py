@@ -51,7 +51,7 @@ class PageFullScreen(ProgramTest):
 
         again = self.program()
         wid2 = again.window()
-        self.settle()
+        self.settle()   # the time the window would take to go full screen
         self.assertNotIn(FULL, self.sb.x.net_wm_state(wid2))
 
 

@@ -71,7 +71,7 @@ class History(ProgramTest):
         wid = p.window()
         self.wait_catalog_drawn(wid)
         self.sb.x.keys(wid, "alt+Left", "XF86Back")
-        self.settle()
+        self.settle()   # the time a navigation or an end would take
         self.assertTrue(p.running())
         self.wait_catalog_drawn(wid)
 

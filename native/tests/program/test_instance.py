@@ -30,7 +30,7 @@ class LaterStartElsewhere(ProgramTest):
         else:
             self.assertNotEqual(status, 0)
             self.assertRegex(later.stderr(), r"another Velmora uses the data directory")
-        self.settle()
+        self.settle()   # the time the first program would take to end after the later one
         self.assertIsNone(self.sb.x.find_window("Velmora", later.pid))
         self.assertTrue(first.running())
 

@@ -1,12 +1,11 @@
 """The menu driven by key presses: the Help entries, reload, the saved catalog, scanner mode
 with its check mark, settings file and pill, and the About box."""
 
-import time
 import unittest
 from pathlib import Path
 
 from harness.menus import choose, close_menus, open_menu
-from harness.pictures import differing_pixels, picture
+from harness.pictures import differing_pixels, drawn_picture, picture
 from harness.program import DEVELOPER, KEEP_DIR, ProgramTest, wait_until
 from harness.store_pages import PILL_PAGE
 
@@ -152,11 +151,11 @@ class About(ProgramTest):
         choose(self.sb, wid, p.pid, ["Left"], ["Down"])   # Help, About Velmora
         box = wait_until("the About box", lambda: self.sb.x.find_window(
             "About Velmora", p.pid, viewable=True))
-        time.sleep(0.5)
+        drawn_picture(self.sb, box, self.sb.root / "about-drawn.png")
         if KEEP_DIR:   # a picture of the box with its frame, for the docs
             Path(KEEP_DIR).mkdir(parents=True, exist_ok=True)
             self.sb.x.picture_with_frame(box, Path(KEEP_DIR) / "about.png")
-        self.settle(1.0)
+        self.settle(1.0)   # the time a menu action's load or hand-off would take
         self.assertEqual(self.documents(), documents, "About runs no menu action")
         self.assertEqual(self.sb.urls_opened(), [])
         # Not modal: the window still takes its shortcuts while the box is open.

@@ -77,7 +77,7 @@ class Navigation(ProgramTest):
         if loaded_path:
             self.sb.wait_probe(f"{loaded_path} in the window", ev="load", path=loaded_path,
                                top="true")
-        self.settle()
+        self.settle()   # the time a hand-off or a load the click must not make would take
         self.assertEqual(self.sb.urls_opened(), opened)
         loads = [pr["path"] for pr in self.sb.probes(ev="load")]
         self.assertEqual(loads, ["/workspace"] + ([loaded_path] if effect == LOAD else []))
@@ -216,7 +216,7 @@ class SentElsewhere(ProgramTest):
             wait_until("the default handler", self.sb.urls_opened)
         if awaited:
             self.sb.wait_probe(f"the report {awaited}", **{"ev": "load", **awaited})
-        self.settle()
+        self.settle()   # the time a hand-off or a request that must not come would take
         self.assertEqual(self.sb.urls_opened(), opened)
         self.assertEqual([(r["method"], r["path"]) for r in self.sb.requests(host="other.test")
                           if r["path"] not in ("/__probe", "/__t.js")], reached)

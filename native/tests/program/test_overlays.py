@@ -93,8 +93,10 @@ class TheWindowsSize(ProgramTest):
         # A size of the user's own, given while both bars show.
         self.sb.x.resize(wid, 1100, 760)
         wait_until("the window resized", lambda: self.sb.x.size(wid) == (1100, 760))
-        self.settle(1)   # the window state is written 400 ms after a change settles
         size = self.sb.x.size(wid)
+        # The new width, as X has it too, marks the write that followed the resize.
+        wait_until("the window's state saved with its new width", lambda: (
+            self.data_file(p, "window-state.json") or {}).get("main", {}).get("width") == size[0])
         self.sb.x.close(wid)
         self.assertEqual(p.wait_exit(), 0)
 

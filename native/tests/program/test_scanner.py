@@ -50,7 +50,7 @@ class ScannerBurst(ProgramTest):
         p, wid = self.start(scanner=True, focus_field=True)
         self.scan(wid)
         self.sb.wait_probe("the Enter in the field", ev="key", key="Enter")
-        self.settle()
+        self.settle()   # the time a stray key's beacon or a load of the scan page would take
         self.assertEqual(self.page_saw(), sorted(CODE))
         self.assertEqual(self.sb.probes(ev="key", key="Enter")[-1]["field"], CODE)
         self.assertEqual(self.sb.probes(ev="load", path="/workspace/scan"), [])
@@ -59,7 +59,7 @@ class ScannerBurst(ProgramTest):
         p, wid = self.start(scanner=False)
         self.scan(wid)
         self.sb.wait_probe("the Enter on the page", ev="key", key="Enter")
-        self.settle()
+        self.settle()   # the time a stray key's beacon or a load of the scan page would take
         self.assertEqual(self.page_saw(), sorted(CODE))
         self.assertEqual(self.sb.probes(ev="load", path="/workspace/scan"), [])
 

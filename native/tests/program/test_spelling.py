@@ -21,9 +21,10 @@ addEventListener('load', () => { t.focus(); report('load', { height: String(inne
 
 class Spelling(ProgramTest):
 
-    def typed_and_corrected(self, lang):
+    def typed_and_corrected(self, lang, correction=None):
         """Types a misspelt word into the field, opens the context menu on it and takes its
-        first item; returns the field's value after that, and whether a menu opened."""
+        first item; returns the field's value after that: once it is `correction`, or, with
+        none, after the time a correction would take to reach the page."""
         self.sb.page("store.test", "/workspace", FIELD_PAGE)
         p = self.program(LANG=lang, LANGUAGE="")
         wid = p.window()
@@ -36,11 +37,14 @@ class Spelling(ProgramTest):
         wait_until("the context menu", lambda: popups(self.sb, p.pid))
         self.sb.x.keys(None, "Down", "Return")
         wait_until("the menu to close", lambda: not popups(self.sb, p.pid))
-        self.settle()
+        if correction:
+            self.sb.wait_probe("the corrected word", ev="value", value=correction)
+        else:
+            self.settle()   # the time a correction, which must not come, would take
         return self.sb.probes(ev="value")[-1]["value"]
 
     def test_a_misspelt_word_gets_a_suggestion_in_the_context_menu(self):
-        self.assertEqual(self.typed_and_corrected("en_US.UTF-8"), "receive ")
+        self.assertEqual(self.typed_and_corrected("en_US.UTF-8", "receive "), "receive ")
 
     def test_without_a_language_there_is_no_suggestion(self):
         # The C locale names no language: the menu's first item is no correction.

@@ -146,7 +146,8 @@ class WindowState(ProgramTest):
         p = self.program(GDK_SCALE="2")
         wid = p.window()
         at_2 = page_size(self.sb.wait_probe("the workspace", path="/workspace", top="true"))
-        self.settle(1)   # the window state is written 400 ms after a change settles
+        wait_until("the window's state saved at a scale of 2", lambda: (
+            self.data_file(p, "window-state.json") or {}).get("main", {}).get("scale") == 2)
         self.closed_normally(p, wid)
 
         earlier = self.sb.documents_reported(path="/workspace", top="true")

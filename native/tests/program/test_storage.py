@@ -247,7 +247,7 @@ class ReadOnlyDataDir(ProgramTest):
         self.sb.x.keys(wid, "ctrl+shift+s")   # and off again: told before, not again
         self.sb.x.keys(wid, "F5")             # the page saves again: told before, not again
         self.sb.wait_probe("the second save", ev="saved", not_of=[saved["doc"]])
-        self.settle(2)
+        self.settle(2)   # the time a notice told twice would take
         told = sorted(n["summary"] for n in self.sb.notifications_seen())
         self.assertEqual(len(told), 2, told)
         self.assertTrue(told[0].startswith("Velmora could not save the saved catalog: "), told)

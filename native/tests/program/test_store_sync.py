@@ -36,7 +36,7 @@ class StoreSync(ProgramTest):
         self.assertEqual(len(registrations), 2)
         self.assertEqual(json.loads(registrations[1]["body"])["id"],
                          json.loads(registration["body"])["id"])
-        self.settle()
+        self.settle()   # the time a notice shown twice would take
         self.assertEqual(len(self.sb.notifications_seen()), 2, "no notice is shown twice")
 
 

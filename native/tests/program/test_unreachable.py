@@ -9,6 +9,7 @@ import unittest
 from pathlib import Path
 
 from harness.clipboard import page_text
+from harness.pictures import drawn_picture
 from harness.program import ProgramTest, seed_data_file
 from harness.sandbox import wait_until
 from harness.store_pages import store_page
@@ -74,7 +75,7 @@ class OtherSites(ProgramTest):
         if click:
             self.click_reported(wid, "t")
         wait_until("the default handler", self.sb.urls_opened)
-        self.settle()
+        self.settle()   # the time a second hand-off or the page's leaving would take
         self.assertEqual(self.sb.urls_opened(), [opened])
         self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
         self.assertEqual(self.sb.requests(host="other.test"), [], "no request reached the site")
@@ -110,7 +111,7 @@ class Frames(ProgramTest):
         self.sb.wait_probe("the frame", ev="load", path="/frame", top="false")
         self.click_reported(wid, "t")
         self.sb.wait_probe("the frame's next page", ev="load", path="/next", top="false")
-        self.settle()
+        self.settle()   # the time a hand-off or the page's leaving would take
         self.assertEqual(self.sb.urls_opened(), [])
         self.assertEqual(self.sb.probes(ev="hide", path="/workspace"), [], "the store page stays")
 
@@ -120,7 +121,7 @@ class Frames(ProgramTest):
         self.sb.page("store.test", "/workspace", page)
         self.program().window()
         self.sb.wait_probe("the store page", ev="load", path="/workspace")
-        self.settle(3)
+        self.settle(3)   # the time the frames would take to launch something
         self.assertEqual(self.sb.urls_opened(), [])
 
     def test_another_sites_frame_gets_no_login_prompt(self):
@@ -136,7 +137,7 @@ class Frames(ProgramTest):
                      scripted("location.href = 'https://other.test/__auth';"))
         self.program().window()
         wait_until("the default handler", self.sb.urls_opened)
-        self.settle()
+        self.settle()   # the time a prompt or a second hand-off would take
         self.assertEqual(self.sb.urls_opened(), ["https://other.test/__auth"])
         self.assertEqual(self.sb.probes(ev="hide"), [], "the store page stays")
 
@@ -145,7 +146,7 @@ class Frames(ProgramTest):
         self.sb.page("store.test", "/workspace", scripted("location.href = '/__auth';"))
         self.program().window()
         wait_until("the store's login page", lambda: self.sb.requests(path="/__auth"))
-        self.settle(3)
+        self.settle(3)   # the time the prompt would take to give up on its own
         self.assertEqual(self.sb.probes(ev="unauthorized"), [], "the prompt waits for the user")
         self.assertEqual(self.sb.urls_opened(), [])
 
@@ -176,7 +177,7 @@ class StoreDown(ProgramTest):
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
             width, height = self.sb.x.size(wid)
             self.sb.x.click(wid, width - 20, height - 20)   # ends the copy's selection
-            self.settle(0.5)
+            drawn_picture(self.sb, wid, self.sb.root / "error-page-drawn.png")
             shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "error-page.png"),
                         DOCS / "error-page.png")
         self.sb.start_store()
@@ -263,7 +264,7 @@ class FullDisk(ProgramTest):
         wait_until("both products' saves tried",
                    lambda: len(self.sb.requests(path="/api/desktop/products")) >= 2)
         wait_until("the catalog notice", lambda: len(self.sb.notifications_seen()) >= 2)
-        self.settle(3)
+        self.settle(3)   # the time a notice told twice would take
 
         told = [n["summary"] for n in self.sb.notifications_seen()]
         self.assertEqual(len(told), 2, told)
@@ -300,7 +301,7 @@ class ShadowRoot(ProgramTest):
         self.sb.wait_probe("the store page", ev="ready")
         self.sb.x.keys(wid, *"8K-22.A", "Return", burst=True)
         entered = self.sb.wait_probe("the Enter in the field", ev="enter")
-        self.settle()
+        self.settle()   # the time a load of the scan page would take
         self.assertEqual(entered["field"], "8K-22.A")
         self.assertEqual(self.sb.probes(ev="load", path="/workspace/scan"), [])
 

@@ -69,7 +69,7 @@ class Zoom(ProgramTest):
         self.wait_width("1422")
         self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 0.9})
         self.sb.x.click(wid, *middle, button=5)   # no Ctrl: an ordinary scroll
-        self.settle()
+        self.settle()   # the time a zoom by the plain wheel would take
         self.assertEqual(json.loads((p.data_dir() / "zoom.json").read_text()), {"level": 0.9})
         self.assertEqual(self.widths()[-1], "1422")
 

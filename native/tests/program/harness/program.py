@@ -375,7 +375,7 @@ class ProgramTest(unittest.TestCase):
         store was not probed on the way: it had `probes` probes before."""
         self.sb.wait_probe("the store page to be left", ev="hide", path="/workspace")
         self.wait_catalog_drawn(wid)
-        self.settle()
+        self.settle()   # the time a probe of the store, which must not come, would take
         self.assertEqual(len(self.sb.requests(path="/robots.txt")), probes,
                          "the saved catalog opens without probing the store")
 
