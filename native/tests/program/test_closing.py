@@ -3,6 +3,7 @@ and a page that never answers does not keep the program from ending. File > Prin
 
 import unittest
 
+from harness.pictures import drawn_picture
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import HUNG_PAGE, LONG_FORM_PAGE, store_page
 
@@ -125,9 +126,9 @@ class Printing(ProgramTest):
         wid = p.window()
         self.click_reported(wid, "t")   # the page's own Print button
         dialog = self.print_dialog(p)
-        self.settle()
+        drawn_picture(self.sb, dialog, self.sb.root / "print-dialog.png")   # its printers listed
         self.sb.x.keys(dialog, "Down")     # the first printer, "Print to File"
-        self.settle()
+        drawn_picture(self.sb, dialog, self.sb.root / "print-dialog.png")   # its options shown
         self.sb.x.keys(dialog, "Return")   # Print, to output.pdf in the folder it stands in
         printed = self.sb.root / "home" / "output.pdf"
         wait_until("the printed file", lambda: printed.exists() and printed.stat().st_size > 0)

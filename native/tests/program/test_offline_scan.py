@@ -121,7 +121,7 @@ class CatalogScan(OwnPages):
             wait_until("the scanned row in view, marked",
                        lambda: self.marked_pixels(wid) > MARKED_ROW_PIXELS)
         else:
-            self.settle()
+            self.settle()   # the time a row would take to be marked
             self.assertLess(self.marked_pixels(wid), 100)
         if picture:
             self.picture(wid, picture)
@@ -156,7 +156,7 @@ class ErrorPageScan(OwnPages):
     def test_with_scanner_mode_off_a_burst_opens_nothing(self):
         p, wid = self.error_page(scanner=False)
         self.typed(wid, KIT, "burst")
-        self.settle()
+        self.settle()   # the time a scan's page would take to open
         # The keys were typing: "Try again" had the Enter, and the store is still down.
         text = page_text(self.sb, wid, what="the error page again")
         self.assertIn("https://store.test/workspace", text)
