@@ -307,6 +307,14 @@ void connect_navigation_hooks(WebKitWebView* view, guard::WindowGuard& guard, Pl
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_error), hooks);
     g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), hooks);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    // The user's clicks and keys on the page: each is a gesture for one new window.
+    for (const char* input : {"button-press-event", "key-press-event"})
+        g_signal_connect(view, input,
+                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
+                             static_cast<Hooks*>(data)->guard.user_input();
+                             return FALSE;
+                         }),
+                         hooks);
 }
 
 } // namespace velmora::shell

@@ -99,8 +99,11 @@ Decision WindowGuard::navigation(const Navigation& n) {
     return policy::navigation_start_decision(start);
 }
 
-Decision WindowGuard::new_window(std::string_view url, bool user_gesture) const {
-    return policy::new_window_decision(url, user_gesture);
+Decision WindowGuard::new_window(std::string_view url, bool user_gesture) {
+    const bool gesture = user_gesture && gesture_unused_;
+    Decision decision = policy::new_window_decision(url, gesture);
+    if (gesture && decision.action != Decision::Action::cancel) gesture_unused_ = false;
+    return decision;
 }
 
 Decision WindowGuard::answer(const Answer& a) const {

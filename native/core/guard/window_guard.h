@@ -111,8 +111,12 @@ public:
     // "document", or without that header, a plain http one, the address the window already shows
     // while it loads). A report is used by the next link or form navigation, and goes with it.
     Decision navigation(const Navigation& navigation);
-    // A page asked for a new window (policy::new_window_decision).
-    Decision new_window(std::string_view url, bool user_gesture) const;
+    // The user clicked or pressed a key on the page: a gesture for one new window.
+    void user_input() { gesture_unused_ = true; }
+    // A page asked for a new window (policy::new_window_decision). The engine calls every
+    // window.open of one click handler the user's gesture; only the first that opens something
+    // (loads in the window or hands off) counts as such, the others are judged as without one.
+    Decision new_window(std::string_view url, bool user_gesture);
     // An answer arrived: stay when it may be shown; the top-level document's answer from an
     // address the window keeps out is handed off or cancelled, and a store page's error status
     // without a body shows the error page. The error page of a form the top-level document sent
@@ -171,6 +175,7 @@ private:
     // its failure's error page brings the form back.
     std::optional<std::string> form_sent_;
     bool form_sent_to(std::string_view url) const { return form_sent_ == url; }
+    bool gesture_unused_ = false; // no new window has used the last click or key
 };
 
 // The program's own navigation of the main window (a menu item, a page command): judged once

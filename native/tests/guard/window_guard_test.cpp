@@ -65,11 +65,12 @@ struct NavigationStep {
     std::string shown_url = STORE_PAGE;
 };
 struct Committed {};
+struct Input {}; // the user clicked or pressed a key on the page
 struct NewWindowStep {
     std::string url;
     bool user_gesture = false;
 };
-using Step = std::variant<ReportStep, NavigationStep, Committed, NewWindowStep>;
+using Step = std::variant<ReportStep, NavigationStep, Committed, Input, NewWindowStep>;
 
 // The top-level document's reports.
 ReportStep clicked(std::string url, bool by_user = true) {
@@ -134,6 +135,10 @@ std::optional<Decision> run(WindowGuard& guard, const Step& step) {
                                  n->referer, n->fetch_dest, n->loading, n->shown_url});
     if (auto* w = std::get_if<NewWindowStep>(&step))
         return guard.new_window(w->url, w->user_gesture);
+    if (std::holds_alternative<Input>(step)) {
+        guard.user_input();
+        return std::nullopt;
+    }
     guard.document_committed();
     return std::nullopt;
 }
@@ -218,14 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"store_window_open_of_another_site_without_a_click",
                      {new_window("https://other.test/popup", false)},
                      {cancel()}},
-        SequenceCase{
-            "frame_link_to_a_new_window_clicked",
-            {other("https://other.test/frame"), new_window("https://other.test/secure", true)},
-            {stay(), hand_off("https://other.test/secure")}},
-        SequenceCase{
-            "frame_window_open_on_a_click",
-            {other("https://other.test/frame"), new_window("https://other.test/secure", true)},
-            {stay(), hand_off("https://other.test/secure")}},
+        SequenceCase{"frame_link_to_a_new_window_clicked",
+                     {other("https://other.test/frame"), Input{},
+                      new_window("https://other.test/secure", true)},
+                     {stay(), hand_off("https://other.test/secure")}},
+        SequenceCase{"frame_window_open_on_a_click",
+                     {other("https://other.test/frame"), Input{},
+                      new_window("https://other.test/secure", true)},
+                     {stay(), hand_off("https://other.test/secure")}},
         // Only the page that built them can have sent them; its next page's frame has not.
         SequenceCase{"a_frame_without_referer_posts_where_the_page_before_built_entries_for",
                      {entries("https://other.test/acs", "post"), other(SITE + "/cart"), Committed{},
@@ -272,16 +277,35 @@ INSTANTIATE_TEST_SUITE_P(
         // download, which the guard judges when it starts.
         clicked_link("data_link_goes_on_to_the_engine", "data:text/html,<p>x", stay()),
         SequenceCase{"blank_target_store_link_loads_in_the_window",
-                     {new_window(SITE + "/workspace/requests", true)},
+                     {Input{}, new_window(SITE + "/workspace/requests", true)},
                      {load(SITE + "/workspace/requests")}},
         SequenceCase{"window_open_of_a_store_url_loads_it_in_the_window",
-                     {new_window(SITE + "/cart", true)},
+                     {Input{}, new_window(SITE + "/cart", true)},
                      {load(SITE + "/cart")}},
         SequenceCase{"window_open_of_another_site_opens_the_browser",
-                     {new_window("https://other.test/popup", true)},
+                     {Input{}, new_window("https://other.test/popup", true)},
                      {hand_off("https://other.test/popup")}},
+        // One click, one window: twenty window.open calls in one click handler are all the
+        // user's gesture to the engine, and hand one address to the browser.
+        SequenceCase{"one_click_opens_one_window",
+                     {Input{}, new_window("https://other.test/a", true),
+                      new_window("https://other.test/b", true), new_window(SITE + "/cart", true),
+                      Input{}, new_window("https://other.test/c", true)},
+                     {hand_off("https://other.test/a"), cancel(), load(SITE + "/cart"),
+                      hand_off("https://other.test/c")}},
+        SequenceCase{
+            "a_store_window_uses_the_click_too",
+            {Input{}, new_window(SITE + "/cart", true), new_window("https://other.test/a", true)},
+            {load(SITE + "/cart"), cancel()}},
+        SequenceCase{
+            "a_refused_window_leaves_the_click",
+            {Input{}, new_window("about:blank", true), new_window("https://other.test/a", true)},
+            {cancel(), hand_off("https://other.test/a")}},
+        SequenceCase{"a_gesture_without_a_click_or_key_opens_nothing",
+                     {new_window("https://other.test/a", true)},
+                     {cancel()}},
         SequenceCase{"window_open_of_about_blank_does_nothing",
-                     {new_window("about:blank", true)},
+                     {Input{}, new_window("about:blank", true)},
                      {cancel()}}),
     [](const auto& info) { return std::string(info.param.name); });
 

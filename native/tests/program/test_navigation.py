@@ -61,6 +61,10 @@ CASES = {
     "window_open_of_about_blank_does_nothing":
         ('<button id="t" onclick="window.open(\'about:blank\')">open</button>', STAY, [],
          None),
+    "twenty_window_opens_in_one_click_hand_one_to_the_browser":
+        ('<button id="t" onclick="for (let i = 0; i < 20; i++) '
+         'window.open(\'https://other.test/popup\' + i)">open</button>', STAY,
+         ["https://other.test/popup0"], None),
 }
 
 
@@ -190,6 +194,11 @@ SENT = {
         (framed("https://other.test/frame"),
          {"/frame": frame('<a href="https://other.test/secure" target="_blank">verify</a>')}, True,
          None, ["https://other.test/secure"], [("GET", "/frame")]),
+    "frame_opening_twenty_windows_on_a_click_gets_one":
+        (framed("https://other.test/frame"),
+         {"/frame": frame('<button onclick="for (let i = 0; i < 20; i++) '
+                          'window.open(\'https://other.test/secure\' + i)">verify</button>')},
+         True, None, ["https://other.test/secure0"], [("GET", "/frame")]),
     "frame_window_open_on_a_click":
         (framed("https://other.test/frame"),
          {"/frame": frame('<button onclick="window.open(\'https://other.test/secure\')">verify'
