@@ -2,6 +2,7 @@
 
 #include "desktop.h"
 #include "download/progress.h"
+#include "screen_style.h"
 
 #include <filesystem>
 #include <memory>
@@ -71,15 +72,8 @@ void DownloadListWindow::build() {
     g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css,
-                                    ".velmora-download-name { font-weight: bold; }"
-                                    ".velmora-download-detail { opacity: 0.7; }",
-                                    -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_),
-                                              GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    add_screen_style(gtk_widget_get_screen(window_), ".velmora-download-name { font-weight: bold; }"
+                                                     ".velmora-download-detail { opacity: 0.7; }");
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     unsaved_ = label("", nullptr);

@@ -1,6 +1,7 @@
 #include "downloads.h"
 
 #include "desktop.h"
+#include "screen_style.h"
 
 #include "download/file_name.h"
 #include "download/progress.h"
@@ -28,23 +29,12 @@ GtkWidget* small_button(const char* label) {
     return button;
 }
 
-void style_bar_once() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css,
-        ".velmora-downloads { padding: 0 6px; }"
-        ".velmora-downloads progressbar trough, .velmora-downloads progressbar progress"
-        " { min-height: 4px; }"
-        ".velmora-downloads button { padding: 2px 6px; min-height: 0; }"
-        ".velmora-download-error { color: #b3261e; }",
-        -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-}
+constexpr const char* BAR_STYLE =
+    ".velmora-downloads { padding: 0 6px; }"
+    ".velmora-downloads progressbar trough, .velmora-downloads progressbar progress"
+    " { min-height: 4px; }"
+    ".velmora-downloads button { padding: 2px 6px; min-height: 0; }"
+    ".velmora-download-error { color: #b3261e; }";
 
 } // namespace
 
@@ -96,7 +86,7 @@ struct Downloads::Row {
         open = small_button("Open");
         show = small_button("Show in folder");
         GtkWidget* dismiss = small_button("\u00D7");
-        gtk_widget_set_tooltip_text(dismiss, "Remove from the list");
+        gtk_widget_set_tooltip_text(dismiss, "Remove from the bar");
         for (GtkWidget* w : {icon, label, progress, size, status})
             gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
         gtk_box_pack_end(GTK_BOX(box), dismiss, FALSE, FALSE, 0);
@@ -242,7 +232,7 @@ struct Downloads::Row {
 
 Downloads::Downloads(WebKitWebView* view, App& app, Platform& platform)
     : context_(webkit_web_view_get_context(view)), view_(view), app_(app), platform_(platform) {
-    style_bar_once();
+    add_screen_style(gdk_screen_get_default(), BAR_STYLE);
     bar_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "velmora-downloads");
     gtk_widget_set_no_show_all(bar_, TRUE);

@@ -1,29 +1,19 @@
 #include "page_overlay.h"
 
+#include "screen_style.h"
+
 namespace velmora::shell {
 namespace {
 
-void style_bars_once(GtkWidget* widget) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(
-        css,
-        ".velmora-page-bars { background-color: @theme_bg_color; }"
-        ".velmora-page-bar { border-top: 1px solid alpha(currentColor, 0.2); }",
-        -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(widget),
-                                              GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-}
+constexpr const char* BARS_STYLE =
+    ".velmora-page-bars { background-color: @theme_bg_color; }"
+    ".velmora-page-bar { border-top: 1px solid alpha(currentColor, 0.2); }";
 
 } // namespace
 
 PageOverlay::PageOverlay(GtkWidget* page)
     : overlay_(gtk_overlay_new()), bars_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
-    style_bars_once(overlay_);
+    add_screen_style(gtk_widget_get_screen(overlay_), BARS_STYLE);
     gtk_container_add(GTK_CONTAINER(overlay_), page);
     // The column is as tall as its shown bars, at the bottom: the rest of the page takes the
     // pointer as before.

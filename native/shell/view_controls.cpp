@@ -1,5 +1,7 @@
 #include "view_controls.h"
 
+#include "screen_style.h"
+
 namespace velmora::shell {
 namespace {
 
@@ -71,15 +73,10 @@ GtkWidget* connect_view_controls(WebKitWebView* view) {
 
     GtkWidget* line = gtk_progress_bar_new();
     gtk_style_context_add_class(gtk_widget_get_style_context(line), "velmora-load-line");
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css,
-                                    ".velmora-load-line trough, .velmora-load-line progress"
-                                    " { min-height: 2px; border: none; border-radius: 0; }"
-                                    ".velmora-load-line trough { background: transparent; }",
-                                    -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(line), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    add_screen_style(gtk_widget_get_screen(line),
+                     ".velmora-load-line trough, .velmora-load-line progress"
+                     " { min-height: 2px; border: none; border-radius: 0; }"
+                     ".velmora-load-line trough { background: transparent; }");
     gtk_widget_set_opacity(line, 0);
     gtk_widget_set_valign(line, GTK_ALIGN_START);
     gtk_widget_set_can_focus(line, FALSE);
