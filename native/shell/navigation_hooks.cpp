@@ -215,7 +215,6 @@ gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
 // Only the store's own top-level document may ask for credentials in the window.
 gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request,
                          gpointer data) noexcept {
-    if (webkit_authentication_request_is_for_proxy(request)) return FALSE;
     std::string asking;
     if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
         gchar* text = webkit_security_origin_to_string(origin);
@@ -223,7 +222,9 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
         g_free(text);
         webkit_security_origin_unref(origin);
     }
-    if (static_cast<Hooks*>(data)->guard.credentials_allowed(asking, shown_uri(view))) return FALSE;
+    if (static_cast<Hooks*>(data)->guard.credentials_allowed(
+            webkit_authentication_request_is_for_proxy(request) != 0, asking, shown_uri(view)))
+        return FALSE;
     // Without credentials the load goes on to the site's own refusal, judged like any answer.
     webkit_authentication_request_authenticate(request, nullptr);
     return TRUE;

@@ -145,9 +145,9 @@ Decision WindowGuard::certificate_refused(std::string_view url, std::string_view
                                           valid_from, valid_until, form_sent_to(url)});
 }
 
-bool WindowGuard::credentials_allowed(std::string_view asking_origin,
+bool WindowGuard::credentials_allowed(bool for_proxy, std::string_view asking_origin,
                                       std::string_view shown_url) const {
-    return policy::credentials_allowed(asking_origin, shown_url);
+    return for_proxy || policy::credentials_allowed(asking_origin, shown_url);
 }
 
 MenuEntryFate WindowGuard::menu_entry(MenuEntry entry) const {

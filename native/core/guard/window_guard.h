@@ -133,8 +133,11 @@ public:
     // The engine refused the certificate of the top-level document's address.
     Decision certificate_refused(std::string_view url, std::string_view valid_from,
                                  std::string_view valid_until) const;
-    // Whether a login prompt of `asking_origin` may show while the window shows `shown_url`.
-    bool credentials_allowed(std::string_view asking_origin, std::string_view shown_url) const;
+    // Whether a login prompt may show: a proxy's always (it is the user's network, not a page's);
+    // a site's only when both `asking_origin` and the address the window shows, `shown_url`,
+    // are the store's (policy::credentials_allowed).
+    bool credentials_allowed(bool for_proxy, std::string_view asking_origin,
+                             std::string_view shown_url) const;
 
     // A context-menu entry: none promises a second window, and none saves a video or audio
     // file; a link and an image are saved through the program's own items, which the download

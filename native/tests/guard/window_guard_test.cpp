@@ -609,11 +609,12 @@ TEST(CertificateRefused, TheStoresShowsTheErrorPageAndAnotherSitesIsHandedOff) {
               hand_off("https://other.test/"));
 }
 
-TEST(Credentials, OnlyTheStoresOwnDocumentMayAsk) {
+TEST(Credentials, OnlyTheStoresOwnDocumentOrAProxyMayAsk) {
     const WindowGuard guard;
-    EXPECT_TRUE(guard.credentials_allowed(SITE, STORE_PAGE));
-    EXPECT_FALSE(guard.credentials_allowed("https://other.test", STORE_PAGE));
-    EXPECT_FALSE(guard.credentials_allowed(SITE, "https://other.test/login"));
+    EXPECT_TRUE(guard.credentials_allowed(false, SITE, STORE_PAGE));
+    EXPECT_FALSE(guard.credentials_allowed(false, "https://other.test", STORE_PAGE));
+    EXPECT_FALSE(guard.credentials_allowed(false, SITE, "https://other.test/login"));
+    EXPECT_TRUE(guard.credentials_allowed(true, "", "https://other.test/login"));
 }
 
 // Downloads: what the navigations before them and the context menu make of them.
