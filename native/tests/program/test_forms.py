@@ -50,7 +50,7 @@ class FailedForm(ProgramTest):
                          "and the form's address is not loaded without its data")
         self.click_reported(wid, "send", doc=back["doc"])
         wait_until("the request sent", self.sent)
-        self.settle()
+        self.settle()   # the time a second send would take to arrive
         self.assertEqual(self.sent(), [[TYPED]], "sent once, with what was typed")
 
     def test_try_again_brings_it_back_with_its_text_and_it_is_sent_only_when_asked(self):
