@@ -5,10 +5,9 @@
 
 #include "download/file_name.h"
 #include "download/progress.h"
+#include "download/staging.h"
 #include "request_header.h"
 #include "runtime/log.h"
-
-#include <glib/gstdio.h>
 
 #include <algorithm>
 
@@ -50,9 +49,11 @@ struct Downloads::Row {
     WebKitDownload* download = nullptr;
     download::Decision decision = download::Decision::save;
     std::string name;
-    std::filesystem::path destination;
-    std::uint64_t record = 0; // its line in the download list (App::download_started)
-    bool created = false, failed = false, done = false;
+    std::filesystem::path destination; // where the file goes once it is complete
+    std::filesystem::path staging;     // the folder of its own it is written in until then
+    bool replace = false;              // the user answered the chooser's Replace
+    std::uint64_t record = 0;          // its line in the download list (App::download_started)
+    bool failed = false, done = false;
     GtkWidget *box = nullptr, *progress = nullptr, *size = nullptr, *status = nullptr,
               *cancel = nullptr, *open = nullptr, *show = nullptr;
 
@@ -61,7 +62,7 @@ struct Downloads::Row {
             g_signal_handlers_disconnect_by_data(download, this);
             if (!done) {
                 webkit_download_cancel(download);
-                if (created) g_unlink(destination.c_str());
+                if (!staging.empty()) download::discard_staging(staging);
                 // The window closes with the download still running.
                 if (record)
                     owner->app_.download_ended(record, DownloadOutcome::cancelled, 0, "", true);
@@ -103,17 +104,26 @@ struct Downloads::Row {
 
     void connect() {
         g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), this);
-        g_signal_connect(download, "created-destination", G_CALLBACK(on_created), this);
         g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(on_progress), this);
         g_signal_connect(download, "failed", G_CALLBACK(on_failed), this);
         g_signal_connect(download, "finished", G_CALLBACK(on_finished), this);
     }
 
-    void set_destination(std::filesystem::path path, bool allow_overwrite) {
+    // The download goes to `path` once complete, over a file there only with `replace`; until
+    // then it is written in a staging folder beside it (download/staging.h).
+    void set_destination(std::filesystem::path path, bool replace_there) {
+        auto folder = download::make_staging_folder(path.parent_path());
+        if (!folder) {
+            log_failure(owner->platform_, "the download to " + path.string(),
+                        Status(fail(folder.error())));
+            return drop();
+        }
+        staging = std::move(*folder);
         destination = std::move(path);
+        replace = replace_there;
         name = destination.filename().string();
-        webkit_download_set_allow_overwrite(download, allow_overwrite);
-        webkit_download_set_destination(download, destination.c_str());
+        webkit_download_set_allow_overwrite(download, FALSE);
+        webkit_download_set_destination(download, (staging / download::STAGED_NAME).c_str());
         record = owner->app_.download_started(name, destination.string());
         owner->show_row(this);
         owner->changed();
@@ -177,10 +187,6 @@ struct Downloads::Row {
         row->set_destination(file.get(), true);
     }
 
-    static void on_created(WebKitDownload*, gchar*, gpointer data) noexcept {
-        static_cast<Row*>(data)->created = true;
-    }
-
     static void on_progress(WebKitDownload* download, GParamSpec*, gpointer data) noexcept {
         auto* row = static_cast<Row*>(data);
         gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row->progress),
@@ -196,8 +202,8 @@ struct Downloads::Row {
     static void on_failed(WebKitDownload*, GError* error, gpointer data) noexcept {
         auto* row = static_cast<Row*>(data);
         row->failed = true;
-        // Only a file this download made is removed: never one that was there before.
-        if (row->created) g_unlink(row->destination.c_str());
+        // What it wrote goes with its staging folder; no file that was there is touched.
+        download::discard_staging(row->staging);
         const bool cancelled =
             g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
         gtk_widget_hide(row->size);
@@ -210,6 +216,17 @@ struct Downloads::Row {
     static void on_finished(WebKitDownload*, gpointer data) noexcept {
         auto* row = static_cast<Row*>(data);
         if (row->failed) return;
+        // Complete: now it takes its place, and only now replaces a file the user chose.
+        auto placed = download::place_download(row->staging / download::STAGED_NAME,
+                                               row->destination, row->replace);
+        if (!placed) {
+            download::discard_staging(row->staging);
+            row->failed = true;
+            row->end(placed.error().c_str(), true);
+            row->owner->ended(*row, DownloadOutcome::failed, 0, placed.error());
+            return;
+        }
+        row->destination = std::move(*placed);
         row->end("Done", false);
         const std::uint64_t received = webkit_download_get_received_data_length(row->download);
         const std::string size = download::size_text(received);

@@ -36,11 +36,10 @@ class DownloadBar(ProgramTest, accessibility.WidgetsSeen):
 
     def start_stream(self, p, wid, link, name):
         """Clicks the link of a slow download where it is now (the bar above the page moves
-        it) and waits until its file (or the engine's temporary one beside it) is being
-        written."""
+        it) and waits until it is being written (in the download's own staging folder)."""
         self.click_seen(p, wid, f"the link {link!r}", web=True, role="link", name=link)
         return wait_until(f"{name} being written", lambda: [
-            f.name for f in self.downloads.glob(name + "*") if f.stat().st_size > 0])
+            f.name for f in self.downloads.rglob("*") if f.is_file() and f.stat().st_size > 0])
 
     def test_a_download_cut_off_or_cancelled_leaves_no_partial_file(self):
         cases = [

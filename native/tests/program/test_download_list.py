@@ -41,7 +41,8 @@ class DownloadList(ProgramTest, accessibility.WidgetsSeen):
             QUESTION, p.pid, viewable=True), timeout=30)
 
     def written(self):
-        return sum(f.stat().st_size for f in self.downloads.glob("catalog.zip*"))
+        """What the running download has written: in its staging folder until it is complete."""
+        return sum(f.stat().st_size for f in self.downloads.glob(".velmora-*/*"))
 
     def test_quit_while_a_download_runs_asks_first_and_the_list_outlives_the_restart(self):
         p = self.program(**self.a11y)

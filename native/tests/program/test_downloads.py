@@ -90,6 +90,63 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         wait_until("the saved link complete",
                    lambda: (self.downloads / "invoice-1042 (1).pdf").read_bytes() == PDF)
 
+    def save_link_over_the_users_file(self, p, wid, name):
+        """Save Link As… on the page's link #t, onto the user's file `name`, answering the
+        chooser's question with Replace."""
+        self.right_click(p, wid)
+        self.sb.x.keys(None, "Down", "Down", "Return")   # "Save Link As…"
+        chooser = wait_until("the file chooser", lambda: self.sb.x.find_window(
+            "Save File", p.pid, viewable=True), timeout=30)
+        self.sb.x.keys(chooser, "ctrl+a")
+        self.sb.x.keys(None, *name, apart_ms=40)
+        self.sb.x.keys(None, "Return")
+        question = wait_until("the chooser's question about the file there", lambda: [
+            w for w in self.sb.x.windows(p.pid)
+            if w not in (wid, chooser) and self.sb.x.info(w)["map_state"] == "IsViewable"])
+        self.sb.x.keys(question[0], "alt+r")   # "Replace"
+
+    def test_replace_takes_effect_only_once_the_download_is_complete(self):
+        cases = [
+            # the link, the user's file, whether the store cuts it off, what the file holds then
+            ("/__stream?name=price-list.csv&amp;cut=cut", "price-list.csv", True, b"the user's"),
+            ("/files/invoice-1042.pdf", "invoice-1042.pdf", False, PDF),
+        ]
+        kept = []
+        for link, name, cut, after in cases:
+            kept.append(name)
+            with self.subTest(name):
+                p, wid = self.start_on("/workspace", store_page(f'<a id="t" href="{link}">x</a>'))
+                self.downloads.mkdir(exist_ok=True)
+                (self.downloads / name).write_bytes(b"the user's")
+                self.save_link_over_the_users_file(p, wid, name)
+                if cut:
+                    wait_until("the download being written", lambda: [
+                        f for f in self.downloads.rglob("*") if f.is_file() and f.stat().st_size])
+                    self.settle()
+                    self.assertEqual((self.downloads / name).read_bytes(), b"the user's",
+                                     "not emptied while the download runs")
+                    (self.sb.root / "state" / "cut").touch()
+                    self.settle(3)
+                wait_until(f"{name} as it should be",
+                           lambda: (self.downloads / name).read_bytes() == after)
+                self.wait_files(kept)   # nothing else left behind
+                self.sb.x.close(wid)
+                p.wait_exit()
+
+    def test_the_users_files_at_the_engines_temporary_names_are_left_alone(self):
+        self.downloads = download_dir(self.sb)
+        self.downloads.mkdir()
+        mine = {"invoice-1042.pdf.wkdownload": "the user's", "invoice-1042.pdf.wkdownload~": "also"}
+        for name, text in mine.items():
+            (self.downloads / name).write_text(text)
+        p, wid = self.start_on("/workspace", invoice_page())
+        self.click_reported(wid, "t")
+        self.wait_files(["invoice-1042.pdf", *mine])
+        wait_until("the invoice complete",
+                   lambda: (self.downloads / "invoice-1042.pdf").read_bytes() == PDF)
+        for name, text in mine.items():
+            self.assertEqual((self.downloads / name).read_text(), text, name)
+
     def test_the_pdf_viewers_own_save_keeps_the_shown_pdf(self):
         invoice = store_page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>')
         p, wid = self.start_on("/workspace", invoice, **self.with_accessibility())

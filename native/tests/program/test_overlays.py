@@ -73,7 +73,7 @@ class TheElementUnderThePointer(ProgramTest):
 
         appeared("the download starts", lambda: self.sb.x.keys(None, "d"),
                  lambda: wait_until("the download being written", lambda: [
-                     f for f in downloads.glob("price-list.csv*") if f.stat().st_size > 0]))
+                     f for f in downloads.glob(".velmora-*/*") if f.stat().st_size > 0]))
         appeared("the find bar opens", lambda: self.sb.x.keys(None, "ctrl+shift+f"),
                  lambda: self.sb.wait_probe("the find bar to take the keyboard", ev="blur"))
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
