@@ -36,8 +36,8 @@ Result<std::filesystem::path> place_download(const std::filesystem::path& staged
     } else {
         const std::string safe_name = wanted.filename().string();
         for (unsigned number = 1;; ++number) {
-            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(),
-                            RENAME_NOREPLACE) == 0)
+            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+                0)
                 break;
             if (errno != EEXIST) return os_error("cannot save", target, errno);
             // Taken since the name was chosen: the next free one, as it was chosen.

@@ -33,9 +33,9 @@ Files files_in(const fs::path& folder) {
 
 struct PlaceCase {
     const char* name;
-    Files before;  // the user's files in the download folder
-    bool replace;  // the user answered the chooser's Replace
-    Files after;   // the folder once the download of "invoice.pdf" is complete
+    Files before; // the user's files in the download folder
+    bool replace; // the user answered the chooser's Replace
+    Files after;  // the folder once the download of "invoice.pdf" is complete
     std::string placed;
 };
 
