@@ -13,6 +13,7 @@ struct Check {
     GCancellable* cancellable;
     std::function<void(const HandshakeOutcome&)> done;
     GTlsCertificate* refused = nullptr; // the certificate the handshake refused
+    GTlsCertificateFlags problems{};    // and why
 
     ~Check() {
         if (refused) g_object_unref(refused);
@@ -32,12 +33,15 @@ std::string iso_date(GTlsCertificate* certificate, const char* property) {
     return out;
 }
 
-// Emitted only for a certificate that failed validation: it is refused, and kept for its dates.
-gboolean on_accept_certificate(GTlsConnection*, GTlsCertificate* certificate, GTlsCertificateFlags,
-                               gpointer data) noexcept {
+// Emitted only for a certificate that failed validation: it is refused, and kept for its dates
+// and the reasons.
+gboolean on_accept_certificate(GTlsConnection*, GTlsCertificate* certificate,
+                               GTlsCertificateFlags problems, gpointer data) noexcept {
     auto* check = static_cast<Check*>(data);
-    if (certificate && !check->refused)
+    if (certificate && !check->refused) {
         check->refused = G_TLS_CERTIFICATE(g_object_ref(certificate));
+        check->problems = problems;
+    }
     return FALSE;
 }
 
@@ -59,6 +63,7 @@ void on_connected(GObject* source, GAsyncResult* result, gpointer data) noexcept
     } else if (check->refused && g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE)) {
         outcome.kind = HandshakeOutcome::Kind::untrusted;
         outcome.dates = certificate_dates(check->refused);
+        outcome.problems = check->problems;
     }
     if (error) g_error_free(error);
     if (!g_cancellable_is_cancelled(check->cancellable)) check->done(outcome);

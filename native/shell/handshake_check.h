@@ -26,6 +26,7 @@ struct HandshakeOutcome {
     };
     Kind kind = Kind::unreachable;
     CertificateDates dates;
+    GTlsCertificateFlags problems{}; // untrusted: why it was refused
 };
 
 // Starts the handshake with the host and port of `url` (443 when it names none); `done` is

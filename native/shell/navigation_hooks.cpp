@@ -15,6 +15,23 @@ namespace {
 
 using policy::Decision;
 
+// The core names a certificate's problems with GIO's own bits.
+constexpr bool same_bit(policy::CertificateProblem problem, GTlsCertificateFlags flag) {
+    return static_cast<unsigned>(problem) == static_cast<unsigned>(flag);
+}
+static_assert(same_bit(policy::unknown_issuer, G_TLS_CERTIFICATE_UNKNOWN_CA) &&
+              same_bit(policy::other_name, G_TLS_CERTIFICATE_BAD_IDENTITY) &&
+              same_bit(policy::not_yet_valid, G_TLS_CERTIFICATE_NOT_ACTIVATED) &&
+              same_bit(policy::expired, G_TLS_CERTIFICATE_EXPIRED) &&
+              same_bit(policy::revoked, G_TLS_CERTIFICATE_REVOKED) &&
+              same_bit(policy::insecure, G_TLS_CERTIFICATE_INSECURE) &&
+              same_bit(policy::unverifiable, G_TLS_CERTIFICATE_GENERIC_ERROR));
+
+// Whether the computer has a network at all: a route out of it.
+bool network_available() {
+    return g_network_monitor_get_network_available(g_network_monitor_get_default());
+}
+
 // The private world of the top-level document's navigation reports, and its handler there.
 constexpr const char* REPORTS_WORLD = "velmora-navigation";
 constexpr const char* REPORTS_HANDLER = "velmoraNavigation";
@@ -183,7 +200,9 @@ void find_out_why(const std::string& url, Hooks& hooks) {
         carry_out(hooks.guard.handshake_done(
                       url, {.untrusted = outcome.kind == HandshakeOutcome::Kind::untrusted,
                             .valid_from = outcome.dates.valid_from,
-                            .valid_until = outcome.dates.valid_until}),
+                            .valid_until = outcome.dates.valid_until,
+                            .problems = outcome.problems,
+                            .network_available = network_available()}),
                   hooks.platform);
     });
 }
@@ -193,7 +212,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
                         gpointer data) noexcept {
     if (!uri || !error) return TRUE;
     Hooks& hooks = *static_cast<Hooks*>(data);
-    const Decision decision = hooks.guard.load_failed(uri, error_class(error));
+    const Decision decision = hooks.guard.load_failed(uri, error_class(error), network_available());
     if (decision.action == Decision::Action::find_out_why)
         find_out_why(decision.url, hooks);
     else
@@ -203,11 +222,11 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
 
 // No way past a certificate error: the guard decides what shows instead.
 gboolean on_tls_error(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
-                      GTlsCertificateFlags, gpointer data) noexcept {
+                      GTlsCertificateFlags problems, gpointer data) noexcept {
     if (!uri) return TRUE;
     Hooks& hooks = *static_cast<Hooks*>(data);
     const CertificateDates dates = certificate_dates(certificate);
-    carry_out(hooks.guard.certificate_refused(uri, dates.valid_from, dates.valid_until),
+    carry_out(hooks.guard.certificate_refused(uri, dates.valid_from, dates.valid_until, problems),
               hooks.platform);
     return TRUE;
 }

@@ -16,9 +16,12 @@ const failedAt = `${site}/products/usb-c-port?from=search`;
 function view(page) {
   return page.evaluate(() => {
     const $ = (id) => document.getElementById(id);
+    const texts = (id) => ($(id).hidden ? [] : [...$(id).children].map((e) => e.textContent));
     return {
       heading: $('h').textContent,
-      detail: $('detail').hidden ? null : $('detail').textContent,
+      reasons: texts('reasons'),
+      advice: texts('advice'),
+      warning: $('warning').hidden ? null : $('warning').textContent,
       address: $('address').textContent,
       buttons: [...document.querySelectorAll('button, a')].map((e) => e.textContent),
       focus: document.activeElement?.id ?? '',
@@ -44,7 +47,7 @@ describe('error page', () => {
     for (const colorScheme of ['light', 'dark']) {
       test(`loads its script and the offline page's stylesheet, ${colorScheme}`, async (t) => {
         const o = await open(t, { context: { colorScheme } });
-        await o.page.goto(errorPage({ reason: 'network', address: failedAt }));
+        await o.page.goto(errorPage({ reason: 'no-answer', address: failedAt }));
         await o.page.locator('#h:not(:empty)').waitFor();
         assert.deepEqual(await o.violations(), []);
         const [bg, fg] = await o.page.evaluate(() => {
@@ -59,42 +62,82 @@ describe('error page', () => {
     }
   });
 
+  const certificate = "The store's identity could not be verified: the certificate of store.test is not trusted";
+  const noAnswer = [
+    'It may be down for a moment, or this computer cannot reach it.',
+    'Velmora tries again by itself every 30 seconds, and at once when the network comes back.',
+  ];
+  const warning = 'Do not enter passwords or card numbers here.';
   const failures = [
     {
-      name: 'a network failure',
+      name: 'no network on this computer',
+      query: { reason: 'offline', address: failedAt },
+      heading: 'There is no network on this computer',
+      advice: [
+        'Check that the network cable is plugged in or that Wi-Fi is on.',
+        'Velmora tries again by itself as soon as the network is back.',
+      ],
+    },
+    {
+      name: 'the store does not answer',
+      query: { reason: 'no-answer', address: failedAt },
+      heading: 'The store does not answer',
+      advice: noAnswer,
+    },
+    {
+      name: 'an unknown reason reads as the store not answering',
       query: { reason: 'network', address: failedAt },
-      heading: 'Velmora cannot reach the store',
-      detail: null,
+      heading: 'The store does not answer',
+      advice: noAnswer,
     },
     {
-      name: 'no reason given reads as a network failure',
-      query: { address: failedAt },
-      heading: 'Velmora cannot reach the store',
-      detail: null,
+      name: 'an untrusted certificate, with its reasons and dates',
+      query: {
+        reason: 'certificate',
+        address: failedAt,
+        problem: 'unknown-issuer,expired',
+        from: '2026-03-01T00:00:00Z',
+        until: '2026-03-03T12:00:00Z',
+      },
+      heading: certificate,
+      reasons: ['It was not issued by an authority that this computer trusts.', 'It has expired.'],
+      advice: ['The certificate is valid from Mar 1, 2026 to Mar 3, 2026.'],
+      warning,
     },
     {
-      name: 'an untrusted certificate, with its dates',
-      query: { reason: 'certificate', address: failedAt, from: '2026-03-01T00:00:00Z', until: '2026-03-03T12:00:00Z' },
-      heading: "The store's identity could not be verified: the certificate of store.test is not trusted",
-      detail: 'The certificate is valid from Mar 1, 2026 to Mar 3, 2026.',
+      name: 'a certificate for another name',
+      query: { reason: 'certificate', address: failedAt, problem: 'other-name' },
+      heading: certificate,
+      reasons: ['It was issued for another name, not for store.test.'],
+      warning,
     },
     {
-      name: 'an untrusted certificate without readable dates',
-      query: { reason: 'certificate', address: failedAt, from: 'soon' },
-      heading: "The store's identity could not be verified: the certificate of store.test is not trusted",
-      detail: null,
+      name: 'a certificate refused for reasons the page does not know, without readable dates',
+      query: { reason: 'certificate', address: failedAt, problem: 'toString,<b>x</b>', from: 'soon' },
+      heading: certificate,
+      reasons: ['It could not be checked.'],
+      warning,
     },
     {
-      name: 'an error answer without a body',
+      name: 'a server error without a body',
       query: { reason: 'status', status: '500', address: failedAt },
       heading: 'The store answered with an error (500)',
-      detail: null,
+      advice: [
+        'The store has a problem of its own; it is usually over soon.',
+        'Velmora tries again by itself in 5 seconds, and waits longer each time.',
+      ],
+    },
+    {
+      name: 'a page the store does not have',
+      query: { reason: 'status', status: '404', address: failedAt },
+      heading: 'The store answered with an error (404)',
+      advice: ['The page may have moved. Try again, or go to another area of the store.'],
     },
     {
       name: 'a status that is not one',
       query: { reason: 'status', status: '<b>5</b>', address: failedAt },
       heading: 'The store answered with an error',
-      detail: null,
+      advice: ['The page may have moved. Try again, or go to another area of the store.'],
     },
   ];
   describe('says what failed', { concurrency: false }, () => {
@@ -105,7 +148,9 @@ describe('error page', () => {
         await o.page.locator('#h:not(:empty)').waitFor();
         assert.deepEqual(await view(o.page), {
           heading: c.heading,
-          detail: c.detail,
+          reasons: c.reasons ?? [],
+          advice: c.advice ?? [],
+          warning: c.warning ?? null,
           address: failedAt,
           buttons: ['Try again', 'Saved catalog'],
           focus: 'retry',
@@ -116,7 +161,7 @@ describe('error page', () => {
     test('an address that looks like markup is shown as text', async (t) => {
       const address = `${site}/<img src=x onerror="window.__pwned=1">`;
       const o = await open(t);
-      await o.page.goto(errorPage({ reason: 'network', address }));
+      await o.page.goto(errorPage({ reason: 'no-answer', address }));
       await o.page.locator('#h:not(:empty)').waitFor();
       assert.equal((await view(o.page)).address, address);
       assert.equal(await o.page.locator('main img').count(), 0);
@@ -144,7 +189,7 @@ describe('error page', () => {
     for (const address of ['https://other.test/x', 'velmora://app/index.html', 'not an address', '']) {
       test(`"Try again" after a failure at ${JSON.stringify(address)} loads the workspace`, async (t) => {
         const o = await open(t, { store: storeAnswering(200) });
-        await o.page.goto(errorPage({ reason: 'network', address }));
+        await o.page.goto(errorPage({ reason: 'no-answer', address }));
         await o.page.click('#retry');
         await o.page.waitForURL(`${site}/workspace`);
       });
@@ -156,15 +201,14 @@ describe('error page', () => {
         route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>form</title><textarea></textarea>' }),
       );
       await o.page.goto('http://form.localhost/');
-      await o.page.goto(errorPage({ reason: 'network', address: failedAt, form: '1' }));
+      await o.page.goto(errorPage({ reason: 'no-answer', address: failedAt, form: '1' }));
       await o.page.locator('#h:not(:empty)').waitFor();
-      assert.equal(
-        (await view(o.page)).detail,
+      assert.deepEqual((await view(o.page)).advice, [
         'What you typed in the form is kept. Once the store answers, Velmora brings the form back for you to send again.',
-      );
+      ]);
       await o.page.click('#retry'); // the store is still down: the page stays
       await o.page.waitForTimeout(300);
-      assert.equal(o.page.url(), errorPage({ reason: 'network', address: failedAt, form: '1' }));
+      assert.equal(o.page.url(), errorPage({ reason: 'no-answer', address: failedAt, form: '1' }));
       o.setStore(storeAnswering(200));
       await o.page.click('#retry');
       await o.page.waitForURL('http://form.localhost/');
@@ -173,7 +217,7 @@ describe('error page', () => {
 
     test('"Saved catalog" opens the offline page\'s catalog view', async (t) => {
       const o = await open(t);
-      await o.page.goto(errorPage({ reason: 'network', address: failedAt }));
+      await o.page.goto(errorPage({ reason: 'no-answer', address: failedAt }));
       await o.page.click('#catalog');
       await o.page.locator('#offline').waitFor();
       assert.equal(o.page.url(), `${LOCAL}/index.html?offline`);
@@ -199,7 +243,7 @@ describe('error page', () => {
     };
 
     test('after a network failure it probes every 30 s and loads the address once the store answers', async (t) => {
-      const o = await shown(t, { reason: 'network', address: failedAt });
+      const o = await shown(t, { reason: 'no-answer', address: failedAt });
       await runFor(o, 29999);
       assert.equal(probes(o), 0, 'no probe before 30 s');
       await runFor(o, 1);
@@ -220,7 +264,7 @@ describe('error page', () => {
       await o.page.clock.install({ time: START });
       await o.page.goto('http://form.localhost/');
       await o.page.clock.pauseAt(START + 1000);
-      await o.page.goto(errorPage({ reason: 'network', address: failedAt, form: '1' }));
+      await o.page.goto(errorPage({ reason: 'no-answer', address: failedAt, form: '1' }));
       await o.page.locator('#h:not(:empty)').waitFor();
       await runFor(o, 30000);
       assert.equal(probes(o), 1);
@@ -231,7 +275,7 @@ describe('error page', () => {
     });
 
     test('the "online" event probes at once, and the timer goes on 30 s after that probe', async (t) => {
-      const o = await shown(t, { reason: 'network', address: failedAt });
+      const o = await shown(t, { reason: 'no-answer', address: failedAt });
       await runFor(o, 10000);
       await o.page.evaluate(() => dispatchEvent(new Event('online')));
       await runFor(o, 0);
@@ -246,14 +290,56 @@ describe('error page', () => {
       assert.equal(probes(o), 3);
     });
 
+    test('with no network on the computer it probes once the network is back', async (t) => {
+      const o = await shown(t, { reason: 'offline', address: failedAt });
+      o.setStore(storeAnswering(200));
+      await o.page.evaluate(() => dispatchEvent(new Event('online')));
+      await o.page.waitForURL(failedAt);
+      assert.deepEqual(o.storeRequests, [`${site}/robots.txt`, failedAt]);
+    });
+
+    test('after a server error it asks again after a pause that doubles while the error lasts', async (t) => {
+      const o = await open(t, { store: storeAnswering(200) });
+      await o.page.clock.install({ time: START });
+      const query = { reason: 'status', status: '503', address: failedAt };
+      for (const pause of [5000, 10000, 20000]) {
+        await o.page.goto(errorPage(query));   // as the shell opens it after each empty 503
+        await o.page.locator('#h:not(:empty)').waitFor();
+        assert.match((await view(o.page)).advice[1], new RegExp(`in ${pause / 1000} seconds`));
+        await o.page.clock.runFor(pause - 1);
+        assert.deepEqual(o.storeRequests, [], `nothing before ${pause} ms`);
+        await o.page.clock.runFor(1);
+        await o.page.waitForURL(failedAt);
+        o.storeRequests.length = 0;
+      }
+      await o.page.goto(errorPage({ ...query, address: `${site}/cart` }));
+      assert.match((await view(o.page)).advice[1], /in 5 seconds/, 'another address starts again');
+    });
+
+    test('"Try again" starts the pauses again', async (t) => {
+      const o = await open(t, { store: storeAnswering(200) });
+      await o.page.clock.install({ time: START });
+      const query = { reason: 'status', status: '500', address: failedAt };
+      await o.page.goto(errorPage(query));
+      await o.page.clock.runFor(5000);
+      await o.page.waitForURL(failedAt);
+      await o.page.goto(errorPage(query));
+      await o.page.click('#retry');
+      await o.page.waitForURL(failedAt);
+      await o.page.goto(errorPage(query));
+      assert.match((await view(o.page)).advice[1], /in 5 seconds/);
+    });
+
     for (const query of [
       { reason: 'certificate', address: failedAt },
-      { reason: 'status', status: '500', address: failedAt },
+      { reason: 'status', status: '404', address: failedAt },
+      // a form's server error: asking its address again would lose what was typed
+      { reason: 'status', status: '503', address: failedAt, form: '1' },
     ]) {
-      test(`after a ${query.reason} failure it never probes by itself`, async (t) => {
+      test(`after a ${query.reason} failure (${query.status ?? 'no status'}) it never goes on by itself`, async (t) => {
         const o = await shown(t, query);
         await o.page.evaluate(() => dispatchEvent(new Event('online')));
-        await runFor(o, 120000);
+        await runFor(o, 600000);
         assert.deepEqual(o.storeRequests, []);
         assert.equal(o.page.url(), errorPage(query));
       });

@@ -112,13 +112,16 @@ Decision WindowGuard::answer(const Answer& a) const {
     if (judged.action != Decision::Action::stay) return judged;
     if (a.status < 400 || a.has_body) return stay();
     return policy::load_failure_decision(
-        {a.url, policy::LoadFailure::Reason::status, a.status, {}, {}, form_sent_to(a.url)});
+        {.url = a.url,
+         .reason = policy::LoadFailure::Reason::status,
+         .status = a.status,
+         .form = form_sent_to(a.url)});
 }
 
-Decision WindowGuard::load_failed(std::string_view url, LoadError error) {
+Decision WindowGuard::load_failed(std::string_view url, LoadError error, bool network_available) {
     if (error == LoadError::interrupted) return {};
     Decision decision = policy::load_failure_decision(
-        {url, policy::LoadFailure::Reason::network, 0, {}, {}, form_sent_to(url)});
+        {.url = url, .form = form_sent_to(url), .network_available = network_available});
     if (decision.action == Decision::Action::show_error && error == LoadError::given_up) {
         checking_ = std::string(url);
         return {Decision::Action::find_out_why, std::string(url)};
@@ -130,19 +133,24 @@ Decision WindowGuard::handshake_done(std::string_view url, const Handshake& foun
     if (checking_ != url) return {};
     checking_.reset();
     policy::LoadFailure failure{
-        url, policy::LoadFailure::Reason::network, 0, {}, {}, form_sent_to(url)};
+        .url = url, .form = form_sent_to(url), .network_available = found.network_available};
     if (found.untrusted) {
         failure.reason = policy::LoadFailure::Reason::certificate;
         failure.valid_from = found.valid_from;
         failure.valid_until = found.valid_until;
+        failure.problems = found.problems;
     }
     return policy::load_failure_decision(failure);
 }
 
 Decision WindowGuard::certificate_refused(std::string_view url, std::string_view valid_from,
-                                          std::string_view valid_until) const {
-    return policy::load_failure_decision({url, policy::LoadFailure::Reason::certificate, 0,
-                                          valid_from, valid_until, form_sent_to(url)});
+                                          std::string_view valid_until, unsigned problems) const {
+    return policy::load_failure_decision({.url = url,
+                                          .reason = policy::LoadFailure::Reason::certificate,
+                                          .valid_from = valid_from,
+                                          .valid_until = valid_until,
+                                          .form = form_sent_to(url),
+                                          .problems = problems});
 }
 
 bool WindowGuard::credentials_allowed(bool for_proxy, std::string_view asking_origin,

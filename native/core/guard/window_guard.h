@@ -63,9 +63,11 @@ enum class LoadError {
 
 // What the program's own TLS handshake with the address's server found out.
 struct Handshake {
-    bool untrusted = false;       // the server's certificate was refused
-    std::string_view valid_from;  // ... with these dates, ISO 8601, may be empty
-    std::string_view valid_until; // likewise
+    bool untrusted = false;            // the server's certificate was refused
+    std::string_view valid_from = {};  // ... with these dates, ISO 8601, may be empty
+    std::string_view valid_until = {}; // likewise
+    unsigned problems = 0;             // ... for these reasons (policy::CertificateProblem)
+    bool network_available = true;     // the computer has a network (a route out of it)
 };
 
 // A download the web view started.
@@ -123,16 +125,18 @@ public:
     // (a POST) says so (policy::LoadFailure::form), here and for a failed load.
     Decision answer(const Answer& answer) const;
     // The top-level document's load failed before any answer: nothing for an interrupted load;
-    // otherwise policy::load_failure_decision, except that a store address's request given up
-    // without a reason is found out first (find_out_why): the shell runs the handshake check and
-    // hands its outcome to handshake_done.
-    Decision load_failed(std::string_view url, LoadError error);
+    // otherwise policy::load_failure_decision (whose page tells no network on this computer
+    // from a store that does not answer by `network_available`), except that a store address's
+    // request given up without a reason is found out first (find_out_why): the shell runs the
+    // handshake check and hands its outcome to handshake_done.
+    Decision load_failed(std::string_view url, LoadError error, bool network_available);
     // The handshake check for `url` ended: the certificate's error page when it was refused,
     // else the network's; nothing once a new load made the check out of date.
     Decision handshake_done(std::string_view url, const Handshake& found);
-    // The engine refused the certificate of the top-level document's address.
+    // The engine refused the certificate of the top-level document's address, for these
+    // reasons (policy::CertificateProblem bits).
     Decision certificate_refused(std::string_view url, std::string_view valid_from,
-                                 std::string_view valid_until) const;
+                                 std::string_view valid_until, unsigned problems) const;
     // Whether a login prompt may show: a proxy's always (it is the user's network, not a page's);
     // a site's only when both `asking_origin` and the address the window shows, `shown_url`,
     // are the store's (policy::credentials_allowed).

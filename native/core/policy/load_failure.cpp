@@ -4,6 +4,7 @@
 #include "url/encoding.h"
 #include "url/url.h"
 
+#include <array>
 #include <string>
 
 namespace velmora::policy {
@@ -11,16 +12,41 @@ namespace {
 
 constexpr std::string_view ERROR_PAGE = "error.html";
 
-std::string_view reason_name(LoadFailure::Reason reason) {
-    switch (reason) {
+std::string_view reason_name(const LoadFailure& failure) {
+    switch (failure.reason) {
     case LoadFailure::Reason::network:
-        return "network";
+        return failure.network_available ? "no-answer" : "offline";
     case LoadFailure::Reason::certificate:
         return "certificate";
     case LoadFailure::Reason::status:
         return "status";
     }
-    return "network";
+    return "no-answer";
+}
+
+struct ProblemName {
+    CertificateProblem bit;
+    std::string_view name;
+};
+constexpr std::array<ProblemName, 7> PROBLEM_NAMES{{
+    {unknown_issuer, "unknown-issuer"},
+    {other_name, "other-name"},
+    {not_yet_valid, "not-yet-valid"},
+    {expired, "expired"},
+    {revoked, "revoked"},
+    {insecure, "insecure"},
+    {unverifiable, "unverifiable"},
+}};
+
+// "unknown-issuer,expired"; a refusal that gives no reason is "unverifiable".
+std::string problem_names(unsigned problems) {
+    std::string names;
+    for (const auto& [bit, name] : PROBLEM_NAMES) {
+        if (!(problems & bit)) continue;
+        if (!names.empty()) names += ',';
+        names += name;
+    }
+    return names.empty() ? std::string("unverifiable") : names;
 }
 
 void add_parameter(std::string& query, std::string_view name, std::string_view value) {
@@ -32,11 +58,12 @@ void add_parameter(std::string& query, std::string_view name, std::string_view v
 
 std::string error_page(const LoadFailure& failure, const std::string& address) {
     std::string query;
-    add_parameter(query, "reason", reason_name(failure.reason));
+    add_parameter(query, "reason", reason_name(failure));
     add_parameter(query, "address", address);
     if (failure.reason == LoadFailure::Reason::status)
         add_parameter(query, "status", std::to_string(failure.status));
     if (failure.reason == LoadFailure::Reason::certificate) {
+        add_parameter(query, "problem", problem_names(failure.problems));
         if (!failure.valid_from.empty()) add_parameter(query, "from", failure.valid_from);
         if (!failure.valid_until.empty()) add_parameter(query, "until", failure.valid_until);
     }

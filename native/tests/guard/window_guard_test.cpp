@@ -5,6 +5,7 @@
 #include "config/addresses.h"
 #include "config/site.h"
 #include "config/urls.h"
+#include "policy/load_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +465,7 @@ struct FailedLoadCase {
     std::string url;
     LoadError error;
     Decision decision;
+    bool network_available = true;
 };
 void PrintTo(const FailedLoadCase& c, std::ostream* out) {
     *out << c.name;
@@ -474,29 +476,31 @@ class FailedLoads : public testing::TestWithParam<FailedLoadCase> {};
 TEST_P(FailedLoads, ShowNothingTheErrorPageOrFindOutWhy) {
     const FailedLoadCase& c = GetParam();
     WindowGuard guard;
-    EXPECT_EQ(guard.load_failed(c.url, c.error), c.decision);
+    EXPECT_EQ(guard.load_failed(c.url, c.error, c.network_available), c.decision);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FailedLoads,
-    testing::Values(FailedLoadCase{"store_interrupted", SITE + "/cart", LoadError::interrupted,
-                                   cancel()},
-                    FailedLoadCase{"store_unreachable", SITE + "/cart", LoadError::failed,
-                                   show_error("reason=network&address=" + encoded("/cart"))},
-                    FailedLoadCase{"store_given_up_is_found_out", SITE + "/cart",
-                                   LoadError::given_up, find_out_why(SITE + "/cart")},
-                    FailedLoadCase{"another_site_unreachable", "https://other.test/",
-                                   LoadError::failed, hand_off("https://other.test/")},
-                    FailedLoadCase{"another_site_given_up", "https://other.test/",
-                                   LoadError::given_up, hand_off("https://other.test/")},
-                    FailedLoadCase{"another_site_interrupted", "https://other.test/",
-                                   LoadError::interrupted, cancel()},
-                    FailedLoadCase{"store_host_over_http_given_up", "http://" + HOST + "/",
-                                   LoadError::given_up, hand_off("http://" + HOST + "/")},
-                    FailedLoadCase{"a_local_page", std::string(config::START_ADDRESS),
-                                   LoadError::failed, cancel()},
-                    FailedLoadCase{"a_local_page_given_up", std::string(config::START_ADDRESS),
-                                   LoadError::given_up, cancel()}),
+    testing::Values(
+        FailedLoadCase{"store_interrupted", SITE + "/cart", LoadError::interrupted, cancel()},
+        FailedLoadCase{"store_unreachable", SITE + "/cart", LoadError::failed,
+                       show_error("reason=no-answer&address=" + encoded("/cart"))},
+        FailedLoadCase{"store_unreachable_without_a_network", SITE + "/cart", LoadError::failed,
+                       show_error("reason=offline&address=" + encoded("/cart")), false},
+        FailedLoadCase{"store_given_up_is_found_out", SITE + "/cart", LoadError::given_up,
+                       find_out_why(SITE + "/cart")},
+        FailedLoadCase{"another_site_unreachable", "https://other.test/", LoadError::failed,
+                       hand_off("https://other.test/")},
+        FailedLoadCase{"another_site_given_up", "https://other.test/", LoadError::given_up,
+                       hand_off("https://other.test/")},
+        FailedLoadCase{"another_site_interrupted", "https://other.test/", LoadError::interrupted,
+                       cancel()},
+        FailedLoadCase{"store_host_over_http_given_up", "http://" + HOST + "/", LoadError::given_up,
+                       hand_off("http://" + HOST + "/")},
+        FailedLoadCase{"a_local_page", std::string(config::START_ADDRESS), LoadError::failed,
+                       cancel()},
+        FailedLoadCase{"a_local_page_given_up", std::string(config::START_ADDRESS),
+                       LoadError::given_up, cancel()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A form the top-level document sent (a POST) that fails gets an error page that brings the
@@ -567,17 +571,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandshakeCheck, ARefusedCertificateShowsTheCertificatesErrorPage) {
     WindowGuard guard;
-    ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up), find_out_why(SITE + "/"));
-    EXPECT_EQ(guard.handshake_done(SITE + "/", {true, "2026-03-01T00:00:00Z", ""}),
+    ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up, true), find_out_why(SITE + "/"));
+    EXPECT_EQ(guard.handshake_done(SITE + "/",
+                                   {true, "2026-03-01T00:00:00Z", "", policy::unknown_issuer}),
               show_error("reason=certificate&address=" + encoded("/") +
-                         "&from=2026-03-01T00%3A00%3A00Z"));
+                         "&problem=unknown-issuer&from=2026-03-01T00%3A00%3A00Z"));
 }
 
 TEST(HandshakeCheck, AnyOtherOutcomeShowsTheNetworksErrorPage) {
     WindowGuard guard;
-    ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up), find_out_why(SITE + "/"));
+    ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up, true), find_out_why(SITE + "/"));
     EXPECT_EQ(guard.handshake_done(SITE + "/", {}),
-              show_error("reason=network&address=" + encoded("/")));
+              show_error("reason=no-answer&address=" + encoded("/")));
     // It was told once; a second word of the same check comes too late.
     EXPECT_EQ(guard.handshake_done(SITE + "/", {}), cancel());
 }
@@ -585,7 +590,7 @@ TEST(HandshakeCheck, AnyOtherOutcomeShowsTheNetworksErrorPage) {
 TEST(HandshakeCheck, ANewLoadStopsTheCheckAndItsOutcomeShowsNothing) {
     WindowGuard guard;
     EXPECT_FALSE(guard.load_started()) << "no check under way";
-    ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up), find_out_why(SITE + "/"));
+    ASSERT_EQ(guard.load_failed(SITE + "/", LoadError::given_up, true), find_out_why(SITE + "/"));
     EXPECT_TRUE(guard.load_started());
     EXPECT_FALSE(guard.load_started());
     EXPECT_EQ(guard.handshake_done(SITE + "/", {true, {}, {}}), cancel());
@@ -593,19 +598,20 @@ TEST(HandshakeCheck, ANewLoadStopsTheCheckAndItsOutcomeShowsNothing) {
 
 TEST(HandshakeCheck, OnlyTheLatestFailuresCheckCounts) {
     WindowGuard guard;
-    ASSERT_EQ(guard.load_failed(SITE + "/a", LoadError::given_up), find_out_why(SITE + "/a"));
-    ASSERT_EQ(guard.load_failed(SITE + "/b", LoadError::given_up), find_out_why(SITE + "/b"));
+    ASSERT_EQ(guard.load_failed(SITE + "/a", LoadError::given_up, true), find_out_why(SITE + "/a"));
+    ASSERT_EQ(guard.load_failed(SITE + "/b", LoadError::given_up, true), find_out_why(SITE + "/b"));
     EXPECT_EQ(guard.handshake_done(SITE + "/a", {}), cancel());
-    EXPECT_EQ(guard.handshake_done(SITE + "/b", {}),
-              show_error("reason=network&address=" + encoded("/b")));
+    EXPECT_EQ(guard.handshake_done(SITE + "/b", {.network_available = false}),
+              show_error("reason=offline&address=" + encoded("/b")));
 }
 
 TEST(CertificateRefused, TheStoresShowsTheErrorPageAndAnotherSitesIsHandedOff) {
     const WindowGuard guard;
-    EXPECT_EQ(guard.certificate_refused(SITE + "/cart", "", "2027-01-01T00:00:00Z"),
-              show_error("reason=certificate&address=" + encoded("/cart") +
-                         "&until=2027-01-01T00%3A00%3A00Z"));
-    EXPECT_EQ(guard.certificate_refused("https://other.test/", "", ""),
+    EXPECT_EQ(
+        guard.certificate_refused(SITE + "/cart", "", "2027-01-01T00:00:00Z", policy::expired),
+        show_error("reason=certificate&address=" + encoded("/cart") +
+                   "&problem=expired&until=2027-01-01T00%3A00%3A00Z"));
+    EXPECT_EQ(guard.certificate_refused("https://other.test/", "", "", 0),
               hand_off("https://other.test/"));
 }
 

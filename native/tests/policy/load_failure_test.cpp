@@ -21,7 +21,11 @@ struct Failed {
     int status = 0;
     std::string from = {}, until = {};
     bool form = false;
-    LoadFailure failure() const { return {url, reason, status, from, until, form}; }
+    unsigned problems = 0;
+    bool network_available = true;
+    LoadFailure failure() const {
+        return {url, reason, status, from, until, form, problems, network_available};
+    }
 };
 
 struct FailureCase {
@@ -47,23 +51,33 @@ const std::string PRODUCT_ENCODED = "https%3A%2F%2F" + std::string(config::SITE_
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, LoadFailureDecision,
-    testing::Values(FailureCase{"store_unreachable",
+    testing::Values(FailureCase{"store_does_not_answer",
                                 {PRODUCT},
                                 {Decision::Action::show_error,
-                                 ERROR_PAGE + "reason=network&address=" + PRODUCT_ENCODED}},
+                                 ERROR_PAGE + "reason=no-answer&address=" + PRODUCT_ENCODED}},
+                    FailureCase{"no_network_on_the_computer",
+                                {PRODUCT, Reason::network, 0, {}, {}, false, 0, false},
+                                {Decision::Action::show_error,
+                                 ERROR_PAGE + "reason=offline&address=" + PRODUCT_ENCODED}},
                     FailureCase{
                         "store_certificate_not_trusted",
                         {SITE + "/", Reason::certificate, 0, "2026-03-01T00:00:00Z",
-                         "2026-03-03T00:00:00Z"},
+                         "2026-03-03T00:00:00Z", false, unknown_issuer | expired},
                         {Decision::Action::show_error,
                          ERROR_PAGE + "reason=certificate&address=https%3A%2F%2F" +
                              std::string(config::SITE_HOST) +
-                             "%2F&from=2026-03-01T00%3A00%3A00Z&until=2026-03-03T00%3A00%3A00Z"}},
-                    FailureCase{"store_certificate_without_dates",
+                             "%2F&problem=unknown-issuer%2Cexpired&from=2026-03-01T00%3A00%3A00Z&"
+                             "until=2026-03-03T00%3A00%3A00Z"}},
+                    FailureCase{"store_certificate_for_another_name",
+                                {SITE + "/", Reason::certificate, 0, {}, {}, false, other_name},
+                                {Decision::Action::show_error,
+                                 ERROR_PAGE + "reason=certificate&address=https%3A%2F%2F" +
+                                     std::string(config::SITE_HOST) + "%2F&problem=other-name"}},
+                    FailureCase{"store_certificate_refused_without_a_reason",
                                 {SITE + "/", Reason::certificate},
                                 {Decision::Action::show_error,
                                  ERROR_PAGE + "reason=certificate&address=https%3A%2F%2F" +
-                                     std::string(config::SITE_HOST) + "%2F"}},
+                                     std::string(config::SITE_HOST) + "%2F&problem=unverifiable"}},
                     FailureCase{"store_error_answer_without_a_body",
                                 {SITE + "/cart", Reason::status, 500},
                                 {Decision::Action::show_error,
