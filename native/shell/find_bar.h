@@ -1,7 +1,9 @@
 #pragma once
-// The find bar: a search field with the match count, over the page's bottom edge, searching
-// the web view's page through WebKit's find controller. Enter and F3 go to the next match,
-// Shift+Enter and Shift+F3 to the previous one, Escape closes the bar and clears the highlight.
+// The find bar: a search field with the current match and the count ("3 of 57"), over the
+// page's bottom edge, searching the web view's page through WebKit's find controller. Enter and
+// F3 go to the next match, Shift+Enter and Shift+F3 to the previous one, Escape closes the bar
+// and clears the highlight. While it shows, the current match is drawn in a colour of its own,
+// apart from the other matches' highlight.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -29,16 +31,23 @@ private:
     static void on_stop(GtkSearchEntry*, gpointer self) noexcept;
     static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self) noexcept;
     static void on_counted(WebKitFindController*, guint count, gpointer self) noexcept;
+    static void on_found(WebKitFindController*, guint count, gpointer self) noexcept;
     static void on_failed(WebKitFindController*, gpointer self) noexcept;
+    static void on_cleared(GObject*, GAsyncResult*, gpointer self) noexcept;
     void search();
+    void step(bool forward);
     void close();
     bool showing() const;
+    void show_count();
 
     WebKitWebView* view_;
     WebKitFindController* find_;
     GtkWidget* revealer_;
     GtkWidget* entry_;
     GtkWidget* count_;
+    WebKitUserStyleSheet* current_style_;
+    guint matches_ = 0;
+    guint current_ = 0; // which of the matches is selected, from 1; 0 while not known
 };
 
 } // namespace velmora::shell

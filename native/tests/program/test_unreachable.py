@@ -151,7 +151,8 @@ class Frames(ProgramTest):
         self.assertEqual(self.sb.urls_opened(), [])
 
 
-ERROR_HEADING = "Velmora cannot reach the store"
+NO_ANSWER = "The store does not answer"
+NO_NETWORK = "There is no network on this computer"
 
 
 class StoreDown(ProgramTest):
@@ -159,18 +160,23 @@ class StoreDown(ProgramTest):
     def error_page(self, wid, heading):
         return page_text(self.sb, wid, until=lambda t: heading in t, what="the error page")
 
-    def store_page_then_down(self):
+    def store_page_then_down(self, online=True):
         self.sb.page("store.test", "/workspace", store_page('<a id="t" href="/cart">cart</a>'))
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the place of the link", ev="target", id="t")
         self.sb.stop_store()
+        if not online:
+            self.sb.set_online(False)
         self.click_reported(wid, "t")
         return p, wid
 
     def test_the_store_down_shows_the_error_page_and_reload_loads_the_page_again(self):
         p, wid = self.store_page_then_down()
-        text = self.error_page(wid, ERROR_HEADING)
+        text = self.error_page(wid, NO_ANSWER)
+        self.assertIn("It may be down for a moment, or this computer cannot reach it.", lines(text))
+        self.assertIn("Velmora tries again by itself every 30 seconds, and at once when the "
+                      "network comes back.", lines(text))
         self.assertIn("Address: https://store.test/cart", lines(text))
         self.assertIn("Try again", text)
         self.assertIn("Saved catalog", text)
@@ -186,19 +192,37 @@ class StoreDown(ProgramTest):
 
     def test_try_again_loads_the_failed_address(self):
         p, wid = self.store_page_then_down()
-        self.error_page(wid, ERROR_HEADING)
+        self.error_page(wid, NO_ANSWER)
         self.sb.start_store()
         self.sb.x.keys(wid, "Tab", "Return")   # "Try again", the page's first button
         self.sb.wait_probe("the cart after Try again", ev="load", path="/cart", top="true")
 
-    def test_an_error_answer_without_a_body_shows_its_status(self):
-        self.sb.page("store.test", "/workspace",
-                     store_page('<a id="t" href="/__status?code=500">status</a>'))
+    def test_without_a_network_the_page_says_so_and_goes_on_once_it_is_back(self):
+        p, wid = self.store_page_then_down(online=False)
+        text = self.error_page(wid, NO_NETWORK)
+        self.assertIn("Velmora tries again by itself as soon as the network is back.", lines(text))
+        self.settle(5)   # the engine notices a lost route about 3 s late; back before that is no change
+        self.sb.start_store()
+        self.sb.set_online(True)
+        self.sb.wait_probe("the cart once the network is back", ev="load", path="/cart",
+                           top="true", timeout=20)
+
+    def test_an_empty_server_error_is_asked_again_until_the_page_comes(self):
+        address = "/__status?code=500&until=mended"
+        self.sb.page("store.test", "/workspace", store_page(f'<a id="t" href="{address}">x</a>'))
         p = self.program()
         wid = p.window()
         self.click_reported(wid, "t")
         text = self.error_page(wid, "The store answered with an error (500)")
-        self.assertIn("Address: https://store.test/__status?code=500", lines(text))
+        self.assertIn("Velmora tries again by itself in 5 seconds, and waits longer each time.",
+                      lines(text))
+        self.assertIn(f"Address: https://store.test{address}", lines(text))
+        wait_until("the first try again", lambda: len(self.sb.requests(path="/__status")) >= 2,
+                   timeout=15)
+        text = self.error_page(wid, "in 10 seconds")   # the pause has doubled
+        (self.sb.root / "state" / "mended").write_text("")
+        self.sb.wait_probe("the page once the store has mended", ev="load", path="/__status",
+                           top="true", timeout=20)
 
 
 class Certificate(ProgramTest):
@@ -215,6 +239,8 @@ class Certificate(ProgramTest):
         text = page_text(self.sb, wid, until=lambda t: heading in t, what="the error page")
         self.assertTrue(any(line.startswith("The certificate is valid from ")
                             for line in lines(text)), text)
+        self.assertIn("It was not issued by an authority that this computer trusts.", lines(text))
+        self.assertIn("Do not enter passwords or card numbers here.", lines(text))
         self.assertIn("Address: https://store.test/workspace", lines(text))
         self.assertEqual(self.sb.requests(), [], "no request beyond the handshake")
         self.assertEqual(self.sb.urls_opened(), [])

@@ -154,22 +154,23 @@ class FindInPage(ProgramTest):
         self.sb.x.keys(wid, "ctrl+shift+f")
         self.sb.x.keys(None, *"gasket", apart_ms=40)
         self.wait_selected("m1")
-        self.wait_bar(p, field="gasket", count="3 matches", showing=True)
+        self.wait_bar(p, field="gasket", count="1 of 3", showing=True)
+        for key, at, count in (("F3", "m2", "2 of 3"),
+                               ("Return", "m3", "3 of 3"),   # Enter in the field: the next one too
+                               ("F3", "m1", "1 of 3"),       # three hits: round to the first again
+                               ("shift+F3", "m3", "3 of 3"),
+                               ("shift+Return", "m2", "2 of 3")):
+            self.sb.x.keys(None, key)
+            self.wait_selected(at)
+            self.wait_bar(p, count=count)
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
             shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "find-bar.png"),
                         DOCS / "find-bar.png")
-        for key, at in (("F3", "m2"),
-                        ("Return", "m3"),         # Enter in the field: the next one too
-                        ("F3", "m1"),             # three hits: round to the first again
-                        ("shift+F3", "m3"),
-                        ("shift+Return", "m2")):
-            self.sb.x.keys(None, key)
-            self.wait_selected(at)
-        self.wait_bar(p, count="3 matches")   # stepping keeps the count
 
-        # A new text in the field counts again.
-        for text, count in (("battery", "1 match"),
-                            ("ORDER", "4 matches"),   # the heading too, in any case
+        # A new text in the field counts again, from the top of the page, whatever the page had
+        # selected.
+        for text, count in (("battery", "1 of 1"),
+                            ("ORDER", "1 of 4"),   # the heading first, in any case
                             ("zebra", "No matches")):
             self.sb.x.keys(None, "ctrl+a")
             self.sb.x.keys(None, *text, apart_ms=40)
@@ -182,7 +183,7 @@ class FindInPage(ProgramTest):
         p, wid = self.started(**self.a11y)
         self.sb.x.keys(wid, "ctrl+shift+f")
         self.sb.x.keys(None, *"gasket", apart_ms=40)
-        self.wait_bar(p, count="3 matches", showing=True)
+        self.wait_bar(p, count="1 of 3", showing=True)
         # The key typed right after Escape, in the same run of keys, reaches the page.
         focused = len(self.sb.probes(ev="focus"))
         self.sb.x.keys(None, "Escape", "q", apart_ms=20)
@@ -202,7 +203,7 @@ class FindInPage(ProgramTest):
         self.sb.x.keys(wid, "F3")
         self.sb.x.keys(None, *"gasket", apart_ms=40)
         self.wait_selected("m1")
-        self.wait_bar(p, field="gasket", count="3 matches", showing=True)
+        self.wait_bar(p, field="gasket", count="1 of 3", showing=True)
         self.sb.x.keys(wid, "ctrl+f")
         self.sb.wait_probe("the catalog search", ev="load", path="/search")
 

@@ -12,7 +12,8 @@ request (method, host, path, query, headers, body) as a JSON line in its log. It
   named `name` in its Content-Disposition (inline);
 - /robots.txt; /__probe, which pages fetch to report what they see (the query is the report);
   /__t.js, the helpers that pages written for a test use to report;
-- /__status?code=N (that status, no body), /__redirect?to=URL (a 302 there, or
+- /__status?code=N (that status, no body; with `until`, only until the state folder has the file
+  of that name, then a plain store page), /__redirect?to=URL (a 302 there, or
   the status in `code`: 307 keeps a POST's method and body) and /__auth (a 401
   asking for Basic credentials, whose body reports "unauthorized" once it is shown);
 - for any other path, a plain store page that reports its own load through /__probe.
@@ -163,7 +164,7 @@ class Handler(BaseHTTPRequestHandler):
             return 200, TYPES[".txt"], b"User-agent: *\nDisallow:\n"
         if path.startswith("/api/desktop/"):
             return self.api(path[len("/api/desktop/"):], query, state)
-        if path == "/__status":
+        if path == "/__status" and not ("until" in query and (state / query["until"]).exists()):
             return int(query.get("code", "500")), TYPES[".txt"], b""
         if path == "/__redirect":
             return int(query.get("code", "302")), TYPES[".txt"], b"", \
