@@ -219,6 +219,21 @@ Status Application::show_downloads() {
     return window() ? window()->show_downloads() : fail(GONE);
 }
 
+Status Application::go_back() {
+    return window() ? window()->go_back() : fail(GONE);
+}
+
+Status Application::go_forward() {
+    return window() ? window()->go_forward() : fail(GONE);
+}
+
+Status Application::copy_text(std::string_view text) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!clipboard) return fail("there is no clipboard");
+    gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+    return {};
+}
+
 Status Application::open_url(std::string_view url) {
     return open_with_default_handler(url);
 }

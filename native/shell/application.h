@@ -44,6 +44,9 @@ public:
     Status set_zoom(double level) override;
     Status show_find_bar() override;
     Status show_downloads() override;
+    Status go_back() override;
+    Status go_forward() override;
+    Status copy_text(std::string_view text) override;
     Status open_url(std::string_view url) override;
     Status show_notification(std::string_view title, std::string_view body) override;
     void debug(std::string_view message) override;

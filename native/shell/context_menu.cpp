@@ -1,6 +1,7 @@
 #include "context_menu.h"
 
 #include "downloads.h"
+#include "menu/menu_model.h"
 
 #include <string>
 
@@ -56,9 +57,30 @@ bool replace(WebKitContextMenu* menu, WebKitContextMenuItem* item, int position,
     return true;
 }
 
+struct MenuParts {
+    Downloads& downloads;
+    App& app;
+};
+
+// The Edit menu's item, asked of the core as the menu asks it.
+void add_copy_address(WebKitContextMenu* menu, App& app) {
+    GSimpleAction* action = g_simple_action_new("velmora-copy-address", nullptr);
+    g_signal_connect(action, "activate",
+                     G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) noexcept {
+                         static_cast<App*>(data)->menu_item(menu::COPY_ADDRESS_ID);
+                     }),
+                     &app);
+    if (webkit_context_menu_get_n_items(menu) > 0)
+        webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_from_gaction(
+                                         G_ACTION(action), "Copy Page Address", nullptr));
+    g_object_unref(action);
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                          WebKitHitTestResult* hit, gpointer data) noexcept {
-    auto& downloads = *static_cast<Downloads*>(data);
+    auto& parts = *static_cast<MenuParts*>(data);
+    Downloads& downloads = parts.downloads;
     GList* items = g_list_copy(webkit_context_menu_get_items(menu));
     int position = 0;
     for (GList* i = items; i; i = i->next, ++position) {
@@ -85,13 +107,17 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
         if (!kept) --position;
     }
     g_list_free(items);
+    add_copy_address(menu, parts.app);
     return FALSE;
 }
 
 } // namespace
 
-void connect_context_menu(WebKitWebView* view, Downloads& downloads) {
-    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &downloads);
+void connect_context_menu(WebKitWebView* view, Downloads& downloads, App& app) {
+    g_signal_connect_data(
+        view, "context-menu", G_CALLBACK(on_context_menu), new MenuParts{downloads, app},
+        [](gpointer data, GClosure*) noexcept { delete static_cast<MenuParts*>(data); },
+        GConnectFlags(0));
 }
 
 } // namespace velmora::shell

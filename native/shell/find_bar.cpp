@@ -22,9 +22,9 @@ FindBar::FindBar(WebKitWebView* view)
     : view_(view),
       find_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))),
       revealer_(gtk_revealer_new()), entry_(gtk_search_entry_new()), count_(gtk_label_new("")),
-      current_style_(webkit_user_style_sheet_new(
-          CURRENT_MATCH_CSS, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER,
-          nullptr, nullptr)) {
+      current_style_(webkit_user_style_sheet_new(CURRENT_MATCH_CSS,
+                                                 WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr)) {
     g_object_ref_sink(revealer_);
     gtk_revealer_set_transition_type(GTK_REVEALER(revealer_), GTK_REVEALER_TRANSITION_TYPE_NONE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -82,8 +82,8 @@ bool FindBar::previous() {
 
 // The engine goes on from the match it selected last, round the page: so does the number.
 void FindBar::step(bool forward) {
-    if (current_ && matches_) current_ = forward ? current_ % matches_ + 1
-                                                 : (current_ + matches_ - 2) % matches_ + 1;
+    if (current_ && matches_)
+        current_ = forward ? current_ % matches_ + 1 : (current_ + matches_ - 2) % matches_ + 1;
     if (forward)
         webkit_find_controller_search_next(find_);
     else
@@ -109,8 +109,8 @@ void FindBar::search() {
 // Looks for the field's text as it is now: typing on meanwhile only makes this the later text.
 void FindBar::on_cleared(GObject* view, GAsyncResult* result, gpointer self) noexcept {
     // The page's failure to clear (no document yet) leaves the search as it would be anyway.
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
-                                                                     result, nullptr))
+    if (JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
         g_object_unref(value);
     auto* bar = static_cast<FindBar*>(self);
     const char* text = gtk_entry_get_text(GTK_ENTRY(bar->entry_));
@@ -133,8 +133,8 @@ void FindBar::show_count() {
 
 void FindBar::close() {
     webkit_find_controller_search_finish(find_);
-    webkit_user_content_manager_remove_style_sheet(
-        webkit_web_view_get_user_content_manager(view_), current_style_);
+    webkit_user_content_manager_remove_style_sheet(webkit_web_view_get_user_content_manager(view_),
+                                                   current_style_);
     // The page takes the keyboard before the field goes, so that the window is never left
     // without a focus in between.
     gtk_widget_grab_focus(GTK_WIDGET(view_));

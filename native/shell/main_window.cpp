@@ -8,6 +8,7 @@
 #include "downloads.h"
 #include "find_bar.h"
 #include "full_screen.h"
+#include "link_status.h"
 #include "local_scheme.h"
 #include "menu_bar.h"
 #include "navigation_hooks.h"
@@ -174,7 +175,7 @@ Status MainWindow::build() {
     connect_navigation_hooks(view_, options_.app->window_guard(), *options_.platform);
     // Ctrl+wheel zooms, before the web view scrolls.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
-    connect_context_menu(view_, *downloads_);
+    connect_context_menu(view_, *downloads_, *options_.app);
     gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
@@ -197,7 +198,8 @@ Status MainWindow::build() {
         gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
     }
     // What appears while the user works lies over the page and takes none of its room: the
-    // load line along its top edge, the find bar and the downloads along its bottom edge.
+    // load line along its top edge, the find bar and the downloads along its bottom edge, and
+    // above them the address of the link under the pointer.
     page_ = std::make_unique<PageOverlay>(GTK_WIDGET(view_));
     page_->add_over_top(connect_view_controls(view_));
     find_bar_ = std::make_unique<FindBar>(view_);
@@ -205,6 +207,7 @@ Status MainWindow::build() {
     page_->add_bar(downloads_->bar());
     download_list_ = std::make_unique<DownloadListWindow>(window_, *options_.app);
     downloads_->on_change([list = download_list_.get()] { list->refresh(); });
+    page_->add_over_bottom(connect_link_status(view_));
     gtk_box_pack_start(GTK_BOX(box), page_->widget(), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
 
@@ -285,6 +288,18 @@ Status MainWindow::show_downloads() {
 Status MainWindow::show_find_bar() {
     if (!view_) return fail(GONE);
     find_bar_->show();
+    return {};
+}
+
+Status MainWindow::go_back() {
+    if (!view_) return fail(GONE);
+    shell::go_back(view_);
+    return {};
+}
+
+Status MainWindow::go_forward() {
+    if (!view_) return fail(GONE);
+    shell::go_forward(view_);
     return {};
 }
 

@@ -53,6 +53,8 @@ public:
     Status set_zoom(double level);
     Status show_find_bar();
     Status show_downloads();
+    Status go_back();
+    Status go_forward();
     // An editing command (WEBKIT_EDITING_COMMAND_*) on the focused field of the window, or else
     // on the web view's focused content.
     void edit(const char* command);

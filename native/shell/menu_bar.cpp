@@ -57,6 +57,9 @@ StandardLook standard_look(menu::StandardItem item) {
 }
 
 guint key_of(const menu::Accelerator& accel) {
+    using Arrow = menu::Accelerator::Arrow;
+    if (accel.arrow != Arrow::none)
+        return accel.arrow == Arrow::left ? GDK_KEY_Left : GDK_KEY_Right;
     if (accel.function) return GDK_KEY_F1 + static_cast<guint>(accel.function - 1);
     if (accel.keypad) return GDK_KEY_KP_Add;
     if (std::isdigit(static_cast<unsigned char>(accel.key)))
@@ -70,6 +73,7 @@ void add_accelerator(GtkWidget* item, GtkAccelGroup* group, const menu::Accelera
     guint mods = 0;
     if (accel.ctrl) mods |= GDK_CONTROL_MASK;
     if (accel.shift) mods |= GDK_SHIFT_MASK;
+    if (accel.alt) mods |= GDK_MOD1_MASK;
     gtk_widget_add_accelerator(item, "activate", group, key_of(accel), GdkModifierType(mods),
                                shown ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
 }

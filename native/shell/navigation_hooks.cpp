@@ -3,6 +3,7 @@
 #include "config/asset_table.h"
 #include "handshake_check.h"
 #include "page_channel.h"
+#include "policy/load_failure.h"
 #include "request_header.h"
 #include "runtime/log.h"
 

@@ -7,9 +7,14 @@
 
 namespace velmora::shell {
 
-// Mouse buttons 8 and 9 go back and forward where there is history. Returns the load-progress
-// line for the caller to pack.
+// Mouse buttons 8 and 9 go back and forward where there is history; the pointer over the page
+// shows that it is busy while a top-level load runs. Returns the load-progress line for the
+// caller to lay over the page's top edge.
 GtkWidget* connect_view_controls(WebKitWebView* view);
+
+// One step in the history, where there is one.
+void go_back(WebKitWebView* view);
+void go_forward(WebKitWebView* view);
 
 // For the window's key handler, before the page sees the key: Alt+Left / Alt+Right and the
 // keyboard's Back and Forward keys go back and forward where there is history, F5 reloads, Esc

@@ -72,6 +72,22 @@ void show_downloads(Context& context) {
     log_failure(context.platform, "the download list", context.platform.show_downloads());
 }
 
+void back(Context& context) {
+    log_failure(context.platform, "the step back", context.platform.go_back());
+}
+
+void forward(Context& context) {
+    log_failure(context.platform, "the step forward", context.platform.go_forward());
+}
+
+// The address the window stands for: on the error page, the one that failed.
+void copy_address(Context& context) {
+    const std::string shown = context.platform.current_url();
+    if (shown.empty()) return;
+    log_failure(context.platform, "the page's address to the clipboard",
+                context.platform.copy_text(policy::failed_address(shown).value_or(shown)));
+}
+
 void zoom_in(Context& context) {
     window::zoom_to(view::zoom_in(context.state.zoom), context.state, context.platform);
 }
@@ -94,6 +110,9 @@ template <std::size_t... GoRows> constexpr auto action_table(std::index_sequence
         {menu::HELP_DEVELOPER_ID, help_developer},
         {menu::FIND_ID, find},
         {menu::DOWNLOADS_ID, show_downloads},
+        {menu::BACK_ID, back},
+        {menu::FORWARD_ID, forward},
+        {menu::COPY_ADDRESS_ID, copy_address},
         {menu::ZOOM_IN_ID, zoom_in},
         {menu::ZOOM_OUT_ID, zoom_out},
         {menu::ZOOM_RESET_ID, zoom_reset},

@@ -21,7 +21,9 @@ struct MenuAction {
 // Every row: go-table ids and "help-scanner" navigate to the store path and focus the window,
 // "reload" reloads the page (on the error page: loads the address that failed), "offline" shows
 // the saved catalog, "scanner" switches scanner mode, "help-developer" opens the portfolio,
-// "find" shows the find bar; "zoom-in", "zoom-out" and "zoom-reset" set the next zoom step up,
+// "find" shows the find bar, "back" and "forward" step through the history, "copy-address"
+// copies the page's address (on the error page: the address that failed); "zoom-in",
+// "zoom-out" and "zoom-reset" set the next zoom step up,
 // down or 100 % and keep it in zoom.json (the shell sends Ctrl+wheel here too).
 std::span<const MenuAction> menu_action_table();
 

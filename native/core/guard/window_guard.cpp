@@ -111,11 +111,10 @@ Decision WindowGuard::answer(const Answer& a) const {
     Decision judged = policy::navigation_decision(a.url);
     if (judged.action != Decision::Action::stay) return judged;
     if (a.status < 400 || a.has_body) return stay();
-    return policy::load_failure_decision(
-        {.url = a.url,
-         .reason = policy::LoadFailure::Reason::status,
-         .status = a.status,
-         .form = form_sent_to(a.url)});
+    return policy::load_failure_decision({.url = a.url,
+                                          .reason = policy::LoadFailure::Reason::status,
+                                          .status = a.status,
+                                          .form = form_sent_to(a.url)});
 }
 
 Decision WindowGuard::load_failed(std::string_view url, LoadError error, bool network_available) {

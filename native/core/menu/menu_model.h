@@ -14,15 +14,18 @@
 
 namespace velmora::menu {
 
-// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell. The key is one
-// letter or digit, "=", "-", "Plus" (the plus sign), "numadd" (the keypad's plus) or "F1" to
-// "F12".
+// An accelerator in the "CmdOrCtrl+Shift+O" notation, taken apart for the shell. The modifiers
+// are "CmdOrCtrl", "Shift" and "Alt"; the key is one letter or digit, "=", "-", "Plus" (the plus
+// sign), "numadd" (the keypad's plus), "Left" or "Right" (the arrow keys) or "F1" to "F12".
 struct Accelerator {
+    enum class Arrow { none, left, right };
     bool ctrl = false;  // "CmdOrCtrl"
     bool shift = false; // "Shift"
     char key = 0;     // an ASCII letter (upper case), digit, '=', '-' or '+'; 0 for a function key
     int function = 0; // 1 to 12 for F1 to F12
     bool keypad = false; // the key on the numeric keypad ("numadd")
+    bool alt = false;    // "Alt"
+    Arrow arrow = Arrow::none;
     bool operator==(const Accelerator&) const = default;
 };
 
@@ -33,8 +36,11 @@ constexpr std::optional<Accelerator> parse_accelerator(std::string_view text) {
     std::string_view rest = text;
     for (auto plus = rest.find('+'); plus != std::string_view::npos; plus = rest.find('+')) {
         const auto modifier = rest.substr(0, plus);
-        if (modifier != "CmdOrCtrl" && modifier != "Shift") return std::nullopt;
-        bool& flag = modifier == "CmdOrCtrl" ? accelerator.ctrl : accelerator.shift;
+        if (modifier != "CmdOrCtrl" && modifier != "Shift" && modifier != "Alt")
+            return std::nullopt;
+        bool& flag = modifier == "CmdOrCtrl" ? accelerator.ctrl
+                     : modifier == "Alt"     ? accelerator.alt
+                                             : accelerator.shift;
         if (flag) return std::nullopt;
         flag = true;
         rest.remove_prefix(plus + 1);
@@ -50,6 +56,8 @@ constexpr std::optional<Accelerator> parse_accelerator(std::string_view text) {
     } else if (rest == "numadd") {
         accelerator.key = '+';
         accelerator.keypad = true;
+    } else if (rest == "Left" || rest == "Right") {
+        accelerator.arrow = rest == "Left" ? Accelerator::Arrow::left : Accelerator::Arrow::right;
     } else if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F' && rest[1] >= '1' &&
                rest[1] <= '9' && (rest.size() == 2 || (rest[2] >= '0' && rest[2] <= '9'))) {
         const int n = rest.size() == 2 ? rest[1] - '0' : (rest[1] - '0') * 10 + (rest[2] - '0');
@@ -105,6 +113,9 @@ inline constexpr std::string_view ZOOM_IN_ID = "zoom-in";
 inline constexpr std::string_view ZOOM_OUT_ID = "zoom-out";
 inline constexpr std::string_view ZOOM_RESET_ID = "zoom-reset";
 inline constexpr std::string_view DOWNLOADS_ID = "downloads";
+inline constexpr std::string_view BACK_ID = "back";
+inline constexpr std::string_view FORWARD_ID = "forward";
+inline constexpr std::string_view COPY_ADDRESS_ID = "copy-address";
 
 // Store path shown by "Using a barcode scanner".
 inline constexpr std::string_view HELP_SCANNER_PATH = "/workspace/scan";

@@ -46,6 +46,12 @@ public:
     virtual Status show_find_bar() = 0;
     // Shows the download list's window in front of the main window.
     virtual Status show_downloads() = 0;
+    // One step back or forward in the web view's history; nothing where there is none.
+    virtual Status go_back() = 0;
+    virtual Status go_forward() = 0;
+
+    // Puts the text on the desktop's clipboard (the one Ctrl+V pastes).
+    virtual Status copy_text(std::string_view text) = 0;
 
     // Opens the complete text of a URL with the system's default handler.
     virtual Status open_url(std::string_view url) = 0;

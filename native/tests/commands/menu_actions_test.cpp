@@ -96,6 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{
             "downloads_shows_the_download_list", "downloads", true, {{Op::show_downloads, {}, {}}}},
         ActionCase{"downloads_without_main_does_nothing", "downloads", false, {}},
+        ActionCase{"back_goes_back", "back", true, {{Op::go_back, {}, {}}}},
+        ActionCase{"forward_goes_forward", "forward", true, {{Op::go_forward, {}, {}}}},
+        ActionCase{"back_without_main_does_nothing", "back", false, {}},
+        ActionCase{"copy_address_copies_the_pages_address",
+                   "copy-address",
+                   true,
+                   {{Op::copy_text, SITE + "/workspace", {}}}},
+        ActionCase{"copy_address_without_main_copies_nothing", "copy-address", false, {}},
         ActionCase{"developer_needs_no_window",
                    "help-developer",
                    false,
@@ -132,16 +140,19 @@ TEST(MenuActionErrors, AFailedNavigationStillFocusesAndNothingEscapes) {
                                         "the developer's portfolio: no browser"}));
 }
 
-TEST(MenuActionReload, OnTheErrorPageLoadsTheAddressThatFailed) {
+// Reload and Copy Page Address on the error page act on the address that failed.
+TEST(MenuActionOnTheErrorPage, ReloadLoadsAndCopyCopiesTheAddressThatFailed) {
     TempDir dir;
     AppState state{dir.path(), {}};
     FakePlatform platform;
     const std::string failed = SITE + "/products/usb-c-port?from=search";
     platform.open_main(
-        policy::load_failure_decision({failed, policy::LoadFailure::Reason::status, 500, {}, {}})
+        policy::load_failure_decision(
+            {.url = failed, .reason = policy::LoadFailure::Reason::status, .status = 500})
             .url);
+    handle_menu_event("copy-address", state, platform);
     handle_menu_event("reload", state, platform);
-    EXPECT_EQ(platform.log, (std::vector<Event>{navigated(failed)}));
+    EXPECT_EQ(platform.log, (std::vector<Event>{{Op::copy_text, failed, {}}, navigated(failed)}));
 }
 
 TEST(MenuActionErrors, AFailedScannerSwitchIsToldOnceAndTheModeStillSwitches) {

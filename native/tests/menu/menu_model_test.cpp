@@ -67,10 +67,14 @@ TEST(MenuModel, HasTheMenusAndItemsInOrder) {
         standard("Edit", StandardItem::paste),
         standard("Edit", StandardItem::select_all),
         separator("Edit"),
+        normal("Edit", "copy-address", "Copy Page Address", ""),
         normal("Edit", "find", "Find in Page", "CmdOrCtrl+Shift+F"),
         normal("View", "zoom-in", "Zoom In", "CmdOrCtrl+Plus"),
         normal("View", "zoom-out", "Zoom Out", "CmdOrCtrl+-"),
         normal("View", "zoom-reset", "Actual Size", "CmdOrCtrl+0"),
+        separator("View"),
+        normal("View", "back", "Back", "Alt+Left"),
+        normal("View", "forward", "Forward", "Alt+Right"),
         normal("Go", "go-workspace", "Workspace", "CmdOrCtrl+1"),
         normal("Go", "go-scan", "Scan a part", "CmdOrCtrl+2"),
         normal("Go", "go-requests", "Ask for parts", "CmdOrCtrl+3"),
@@ -174,7 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
         AcceleratorCase{"no_function_key_0", "F0", std::nullopt},
         AcceleratorCase{"no_leading_zero", "F03", std::nullopt},
         AcceleratorCase{"plus_sign_itself", "CmdOrCtrl++", std::nullopt},
-        AcceleratorCase{"unknown_modifier", "Alt+F4", std::nullopt},
+        AcceleratorCase{"alt_arrow", "Alt+Left",
+                        Accelerator{false, false, 0, 0, false, true, Accelerator::Arrow::left}},
+        AcceleratorCase{"alt_right_arrow", "Alt+Right",
+                        Accelerator{false, false, 0, 0, false, true, Accelerator::Arrow::right}},
+        AcceleratorCase{"alt_function_key", "Alt+F4", Accelerator{false, false, 0, 4, false, true}},
+        AcceleratorCase{"unknown_modifier", "Super+F4", std::nullopt},
+        AcceleratorCase{"arrow_in_other_case", "Alt+left", std::nullopt},
         AcceleratorCase{"repeated_modifier", "Shift+Shift+A", std::nullopt},
         AcceleratorCase{"no_key", "CmdOrCtrl+", std::nullopt},
         AcceleratorCase{"named_key", "CmdOrCtrl+Enter", std::nullopt},
@@ -200,7 +210,9 @@ TEST(MenuAccelerators, NoTwoItemsShareAKey) {
             for (const Shortcut& shortcut : shortcuts) {
                 const Accelerator& a = shortcut.keys;
                 const std::string key = std::to_string(a.ctrl) + std::to_string(a.shift) + a.key +
-                                        "F" + std::to_string(a.function) + std::to_string(a.keypad);
+                                        "F" + std::to_string(a.function) +
+                                        std::to_string(a.keypad) + std::to_string(a.alt) +
+                                        std::to_string(int(a.arrow));
                 EXPECT_TRUE(keys.insert(key).second) << shortcut.notation << " is given twice";
             }
         }

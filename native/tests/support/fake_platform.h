@@ -26,6 +26,9 @@ enum class Op {
     set_zoom,
     show_find_bar,
     show_downloads,
+    go_back,
+    go_forward,
+    copy_text,
     open_url,
     notify,
     set_checked,
@@ -52,6 +55,12 @@ inline std::string_view op_name(Op op) {
         return "show_find_bar";
     case Op::show_downloads:
         return "show_downloads";
+    case Op::go_back:
+        return "go_back";
+    case Op::go_forward:
+        return "go_forward";
+    case Op::copy_text:
+        return "copy_text";
     case Op::open_url:
         return "open_url";
     case Op::notify:
@@ -134,6 +143,12 @@ public:
     }
     Status show_find_bar() override { return window_op({Op::show_find_bar, {}, {}}); }
     Status show_downloads() override { return window_op({Op::show_downloads, {}, {}}); }
+    Status go_back() override { return window_op({Op::go_back, {}, {}}); }
+    Status go_forward() override { return window_op({Op::go_forward, {}, {}}); }
+    Status copy_text(std::string_view text) override {
+        log.push_back({Op::copy_text, std::string(text), {}});
+        return answer(Op::copy_text);
+    }
 
     Status open_url(std::string_view url) override {
         log.push_back({Op::open_url, std::string(url), {}});
