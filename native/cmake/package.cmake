@@ -70,6 +70,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION "${VELMORA_PACKAGE_DESCRIPTION}\n
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELMORA_SITE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Spell-checking needs a dictionary; without one of the user's language it checks US English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

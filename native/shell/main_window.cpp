@@ -65,20 +65,29 @@ void set_icon(GtkWindow* window) {
     g_object_unref(loader);
 }
 
-// Spell-checking in editable fields, in the languages of the user's locale, with suggestions
-// in the context menu. The C locale names no language: no checking. A language without an
-// installed dictionary underlines nothing.
+// Spell-checking in editable fields, in the languages of the user's locale that have an
+// installed dictionary, else in US English, with suggestions in the context menu.
 void enable_spelling(WebKitWebContext* context) {
+    const auto set_languages = [context](const std::vector<std::string>& languages) {
+        std::vector<const char*> list;
+        for (const auto& language : languages)
+            list.push_back(language.c_str());
+        list.push_back(nullptr);
+        webkit_web_context_set_spell_checking_languages(context, list.data());
+    };
     std::vector<std::string_view> names;
     for (const char* const* name = g_get_language_names(); name && *name; ++name)
         names.emplace_back(*name);
-    const auto languages = view::spelling_languages(names);
-    if (languages.empty()) return;
-    std::vector<const char*> list;
-    for (const auto& language : languages)
-        list.push_back(language.c_str());
-    list.push_back(nullptr);
-    webkit_web_context_set_spell_checking_languages(context, list.data());
+    // The toolkit keeps only the languages whose dictionary it could load.
+    std::vector<std::string> loaded;
+    if (const auto wanted = view::spelling_languages(names); !wanted.empty()) {
+        set_languages(wanted);
+        for (const gchar* const* language =
+                 webkit_web_context_get_spell_checking_languages(context);
+             language && *language; ++language)
+            loaded.emplace_back(*language);
+    }
+    if (const auto in_use = view::spelling_in_use(loaded); in_use != loaded) set_languages(in_use);
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 

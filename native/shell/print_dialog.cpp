@@ -1,12 +1,53 @@
 #include "print_dialog.h"
 
+#include "commands/menu_actions.h"
+#include "debug_log.h"
+#include "download/file_name.h"
+#include "downloads.h"
+
 #include <gtk/gtkunixprint.h>
+
+#include <filesystem>
+#include <string>
 
 namespace velmora::shell {
 namespace {
 
 std::int64_t now_ms() {
     return g_get_monotonic_time() / 1000;
+}
+
+// The page's scanner pill and offline banner go (true) or come back (false).
+void program_things_off(WebKitWebView* view, bool off) {
+    const std::string script = commands::printing_script(off);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The print ended (printed or failed): the page gets back what the program put on it.
+void on_printed(WebKitPrintOperation* operation, gpointer) noexcept {
+    WebKitWebView* view = nullptr;
+    g_object_get(operation, "web-view", &view, nullptr);
+    if (!view) return;
+    program_things_off(view, false);
+    g_object_unref(view);
+}
+
+// "Print to File" writes "<title>.pdf" (or the first unused "<title> (1).pdf" …) into the
+// download folder unless the user picks another name.
+void propose_file(GtkPrintSettings* settings, WebKitWebView* view) {
+    const char* title = webkit_web_view_get_title(view);
+    const std::filesystem::path folder = download_folder();
+    g_mkdir_with_parents(folder.c_str(), 0755); // as a download does: the dialog needs it there
+    const auto path = unused_path_in(folder, printed_page_name(title ? title : ""));
+    if (!path) { // every name taken: the dialog's own proposal stands
+        debug("Print to File proposes no name of the page's: " + path.error());
+        return;
+    }
+    gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+    if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
 }
 
 // What a shown dialog needs once the user answers.
@@ -65,8 +106,12 @@ void Printing::show(WebKitPrintOperation* operation) {
     GtkWindowGroup* group = gtk_window_group_new();
     gtk_window_group_add_window(group, GTK_WINDOW(dialog));
     g_object_unref(group);
-    if (GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation))
-        gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
+    GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+    settings = settings ? gtk_print_settings_copy(settings) : gtk_print_settings_new();
+    propose_file(settings, view_);
+    gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
+    g_object_unref(settings);
+    program_things_off(view_, true);
     if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation))
         gtk_print_unix_dialog_set_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), setup);
     gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), TRUE);
@@ -87,7 +132,10 @@ void Printing::show(WebKitPrintOperation* operation) {
                 webkit_print_operation_set_page_setup(
                     shown->operation, gtk_print_unix_dialog_get_page_setup(unix_dialog));
                 g_object_unref(settings);
+                g_signal_connect(shown->operation, "finished", G_CALLBACK(on_printed), nullptr);
                 webkit_print_operation_print(shown->operation);
+            } else {
+                on_printed(shown->operation, nullptr);
             }
             shown->answered = true;
             shown->guard->closed(print, now_ms());

@@ -3,7 +3,9 @@
 // the core's print guard (guard/print_guard.h) and show GTK's print dialog only when it agrees.
 // The dialog never blocks the event loop, nor the page, and has a window group of its own, so
 // that the window's close button and Quit still reach the window while it is open; the dialog
-// goes with the window.
+// goes with the window. Only the page is printed: while the dialog is open and the page prints,
+// what the program puts into a page (the scanner's pill, the offline banner) is off it; and
+// "Print to File" proposes the page's title as the name, in the download folder.
 
 #include "guard/print_guard.h"
 

@@ -56,11 +56,13 @@ function editable(t) {
 
 function install() {
   let banner = null;
+  // While the page is printed, nothing of the program's is on it.
+  let printing = false;
 
   // The banner lies over the top of the page and takes none of its room: the page stays where
   // it is, so nothing moves under the pointer while the user works.
   function onOffline() {
-    if (banner || !document.body) return;
+    if (banner || printing || !document.body) return;
     banner = element('div', BANNER_STYLE, 'You are offline. ');
     banner.setAttribute('role', 'alert');
     const button = element('button', BUTTON_STYLE, 'Open the saved catalog');
@@ -83,10 +85,16 @@ function install() {
   // A code scanned looks the part up on the store's scan page. A key typed into one of the
   // page's own fields is left to the field: the key's own target, since at the window e.target
   // of a key typed into a field inside a shadow root is the shadow host.
+  // While the page is printed the banner goes too, and comes back after when still offline.
   const { showPill } = installScanner(
     invoke,
     (code) => location.assign(lookupAddress(code)),
     (e) => editable(e.composedPath()[0]),
+    (on) => {
+      printing = on;
+      if (printing) onOnline();
+      else if (!navigator.onLine) onOffline();
+    },
   );
   sync.watchHistory();
   window.addEventListener('offline', onOffline);

@@ -20,7 +20,8 @@ export const lookupAddress = (code) => `${SITE}/workspace/scan?code=${encodeURIC
 // Installs scanner mode, off, on this page: registers the key listener, publishes window.__vlm
 // and asks the native side for the stored setting. invoke(cmd) calls a page command; onCode(code)
 // is given each scanned code; passed(e) tells a key that the detector is not fed, as a key typed
-// into a store page's own field. Returns showPill(), which shows or hides the pill as scanner
+// into a store page's own field; printing(on) is told when the shell starts and ends printing
+// the page (window.__vlm.printing), for the page to take off its own things: the pill goes then. Returns showPill(), which shows or hides the pill as scanner
 // mode stands: it does nothing while the document has no body, so the page calls it again once
 // it has one; and `settled`, a promise fulfilled once the setting has come and been applied.
 //
@@ -28,16 +29,17 @@ export const lookupAddress = (code) => `${SITE}/workspace/scan?code=${encodeURIC
 // when it says scanner mode is on, they are fed to the detector then, with their own time
 // stamps, so that a scan made just as the page opened (the start page going on to the store in
 // the middle of it) is still looked up.
-export function installScanner(invoke, onCode, passed = () => false) {
+export function installScanner(invoke, onCode, passed = () => false, printing = () => {}) {
   const wedge = new Wedge();
   let scanner = false;
+  let printed = false; // nothing of the program's is on paper
   let pill = null;
   let early = []; // { key, time } of the keys pressed before the setting came; null once it has
 
   function showPill() {
     const body = document.body;
     if (!body) return;
-    if (scanner && !pill) {
+    if (scanner && !printed && !pill) {
       // The style goes through the style object rather than the style attribute, which a
       // page's content security policy may refuse.
       pill = document.createElement('div');
@@ -46,7 +48,7 @@ export function installScanner(invoke, onCode, passed = () => false) {
       pill.setAttribute('role', 'status');
       body.appendChild(pill);
       body.style.paddingBottom = pill.offsetHeight + 32 + 'px';
-    } else if (!scanner && pill) {
+    } else if ((!scanner || printed) && pill) {
       pill.remove();
       pill = null;
       body.style.paddingBottom = '';
@@ -80,6 +82,12 @@ export function installScanner(invoke, onCode, passed = () => false) {
         early = null;
         wedge.reset();
         showPill();
+      },
+      // The shell prints the page between printing(true) and printing(false).
+      printing(on) {
+        printed = on === true;
+        showPill();
+        printing(printed);
       },
     }),
   });

@@ -138,10 +138,37 @@ test('pill: off removes it and clears the bottom padding, also one the page had 
   assert.equal(window.document.body.getAttribute('style'), '');
 });
 
-test('the global is one frozen method and cannot be replaced by the page', async () => {
+test('printing: the pill and the banner go with their room while the page is printed, and come back', async () => {
+  const { window } = loadBridge({ shell: { scanner_mode: () => true } });
+  await settle();
+  const body = window.document.body;
+  body.style.paddingTop = '10px';
+  Object.defineProperty(window.navigator, 'onLine', { configurable: true, get: () => false });
+  window.dispatchEvent(new window.Event('offline'));
+  assert.deepEqual([pills(window).length, banners(window).length], [1, 1]);
+  window.__vlm.printing(true);
+  assert.deepEqual([pills(window).length, banners(window).length], [0, 0]);
+  assert.deepEqual([body.style.paddingTop, body.style.paddingBottom], ['10px', '']);
+  window.dispatchEvent(new window.Event('offline'));   // the network goes while printing
+  window.__vlm.scanner(true);
+  assert.deepEqual([pills(window).length, banners(window).length], [0, 0]);
+  window.__vlm.printing(false);
+  assert.deepEqual([pills(window).length, banners(window).length], [1, 1]);
+});
+
+test('printing online and without scanner mode changes nothing', async () => {
   const { window } = loadBridge();
   await settle();
-  assert.deepEqual(Object.keys(window.__vlm), ['scanner']);
+  window.__vlm.printing(true);
+  window.__vlm.printing(false);
+  assert.deepEqual([pills(window).length, banners(window).length], [0, 0]);
+  assert.equal(window.document.body.getAttribute('style'), null);
+});
+
+test('the global is two frozen methods and cannot be replaced by the page', async () => {
+  const { window } = loadBridge();
+  await settle();
+  assert.deepEqual(Object.keys(window.__vlm), ['scanner', 'printing']);
   assert.throws(() => window.eval('"use strict"; window.__vlm = {}'));
   assert.throws(() => window.eval('"use strict"; window.__vlm.scanner = () => {}'));
 });

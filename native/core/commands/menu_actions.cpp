@@ -128,6 +128,10 @@ std::string scanner_script(bool on) {
     return std::string("window.__vlm && window.__vlm.scanner(") + (on ? "true" : "false") + ")";
 }
 
+std::string printing_script(bool on) {
+    return std::string("window.__vlm && window.__vlm.printing(") + (on ? "true" : "false") + ")";
+}
+
 std::span<const MenuAction> menu_action_table() {
     return MENU_ACTIONS;
 }

@@ -30,6 +30,10 @@ std::span<const MenuAction> menu_action_table();
 // "window.__vlm && window.__vlm.scanner(true)" or "(false)".
 std::string scanner_script(bool on);
 
+// Run before the page is printed (true) and once it is (false): what the bridge puts into a
+// store page (the scanner's pill, the offline banner) stays off the paper.
+std::string printing_script(bool on);
+
 // Runs the row of that id; any other id does nothing. Every error of the platform is ignored; a
 // missing window is no error.
 void handle_menu_event(std::string_view id, AppState& state, Platform& platform);

@@ -2,6 +2,7 @@
 
 #include "text/clip.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace velmora {
@@ -53,6 +54,16 @@ std::string safe_file_name(std::string_view suggested) {
                extension;
     }
     return name;
+}
+
+std::string printed_page_name(std::string_view title) {
+    std::string stem(title);
+    std::ranges::replace_if(
+        stem, [](char c) { return c == '/' || c == '\\'; }, '-');
+    // Blanks, dots and control characters alone name nothing.
+    const bool named =
+        std::ranges::any_of(stem, [](unsigned char c) { return c > ' ' && c != '.' && c != 0x7F; });
+    return safe_file_name((named ? stem : std::string("page")) + ".pdf");
 }
 
 std::string numbered_file_name(std::string_view safe_name, unsigned number) {

@@ -23,6 +23,10 @@ inline constexpr std::size_t MAX_FILE_NAME_BYTES = 240;
 // "a/" is empty and becomes "download".
 std::string safe_file_name(std::string_view suggested);
 
+// The name a printed page is proposed under: its title with each "/" and "\" made a "-" (a
+// title is no path), as a safe name, with ".pdf"; "page.pdf" for a page without a title.
+std::string printed_page_name(std::string_view title);
+
 // The `number`th alternative of a safe name: "invoice-1042 (1).pdf" for 1; the name itself for
 // 0. The number goes before the extension (".pdf", or ".tar.gz" and the like).
 std::string numbered_file_name(std::string_view safe_name, unsigned number);

@@ -14,4 +14,9 @@ std::vector<std::string> spelling_languages(const std::vector<std::string_view>&
     return languages;
 }
 
+std::vector<std::string> spelling_in_use(std::vector<std::string> loaded) {
+    if (loaded.empty()) loaded.emplace_back(FALLBACK_SPELLING_LANGUAGE);
+    return loaded;
+}
+
 } // namespace velmora::view

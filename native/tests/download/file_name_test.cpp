@@ -77,6 +77,24 @@ struct NumberCase {
     std::string expected;
 };
 
+class PrintedPageNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PrintedPageNameTest, IsThePagesTitleAsAPdf) {
+    EXPECT_EQ(printed_page_name(GetParam().suggested), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, PrintedPageNameTest,
+    ::testing::Values(NameCase{"TitleKept", "Order 1042 - Velmora", "Order 1042 - Velmora.pdf"},
+                      NameCase{"SlashesAreNoFolders", "Orders 3/2026 \\ open",
+                               "Orders 3-2026 - open.pdf"},
+                      NameCase{"NoTitle", "", "page.pdf"},
+                      NameCase{"OnlyDotsAndBlanks", " . .", "page.pdf"},
+                      NameCase{"LeadingDotsDropped", "..hidden", "hidden.pdf"},
+                      NameCase{"LongTitleKeepsItsExtension", LONG_STEM,
+                               std::string(MAX_FILE_NAME_BYTES - 4, 'a') + ".pdf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class NumberedFileNameTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberedFileNameTest, PutsTheNumberBeforeTheExtension) {

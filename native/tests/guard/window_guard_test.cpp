@@ -520,7 +520,7 @@ class FailedForms : public testing::TestWithParam<FormCase> {};
 
 TEST_P(FailedForms, BringTheFormBackRatherThanLoadItsAddress) {
     const FormCase& c = GetParam();
-    const std::string network = "reason=network&address=" + encoded("/workspace/requests");
+    const std::string network = "reason=no-answer&address=" + encoded("/workspace/requests");
     const std::string status =
         "reason=status&address=" + encoded("/workspace/requests") + "&status=503";
     const std::string form = c.form ? "&form=1" : "";
@@ -528,14 +528,14 @@ TEST_P(FailedForms, BringTheFormBackRatherThanLoadItsAddress) {
         WindowGuard guard;
         for (const Step& step : c.steps)
             run(guard, step);
-        EXPECT_EQ(guard.load_failed(REQUESTS, LoadError::failed), show_error(network + form));
+        EXPECT_EQ(guard.load_failed(REQUESTS, LoadError::failed, true), show_error(network + form));
         EXPECT_EQ(guard.answer({REQUESTS, true, 503, false}), show_error(status + form));
     }
     {
         WindowGuard guard; // a request given up: the handshake check tells the network's
         for (const Step& step : c.steps)
             run(guard, step);
-        ASSERT_EQ(guard.load_failed(REQUESTS, LoadError::given_up), find_out_why(REQUESTS));
+        ASSERT_EQ(guard.load_failed(REQUESTS, LoadError::given_up, true), find_out_why(REQUESTS));
         EXPECT_EQ(guard.handshake_done(REQUESTS, {}), show_error(network + form));
     }
 }

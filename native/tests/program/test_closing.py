@@ -1,11 +1,19 @@
 """Closing the window and Quit ask the page first: a form with unsaved input can keep the user,
-and a page that never answers does not keep the program from ending. File > Print... prints."""
+and a page that never answers does not keep the program from ending. File > Print... prints the
+page alone, to a file named after it in the download folder."""
 
+import json
+import os
+import re
+import shutil
 import unittest
+from pathlib import Path
 
 from harness.pictures import drawn_picture
-from harness.program import ProgramTest, wait_until
-from harness.store_pages import HUNG_PAGE, LONG_FORM_PAGE, store_page
+from harness.program import ProgramTest, seed_data_file, wait_until
+from harness.store_pages import HUNG_PAGE, LONG_FORM_PAGE, PILL_PAGE, download_dir, store_page
+
+DOCS = Path(__file__).resolve().parents[3] / "docs"
 
 
 class Closing(ProgramTest):
@@ -161,6 +169,35 @@ class Printing(ProgramTest):
                    lambda: not self.sb.x.find_window("Print", p.pid, viewable=True))
         self.assertTrue(p.running())
         self.assertEqual(len(self.sb.probes(ev="load", path="/workspace")), 1)
+
+    def test_print_to_file_with_scanner_mode_on_is_the_page_alone_under_its_title(self):
+        seed_data_file(self.sb, "settings.json", json.dumps({"scanner": True}))
+        downloads = download_dir(self.sb)
+        self.sb.page("store.test", "/workspace",
+                     PILL_PAGE.replace("<title>pill</title>", "<title>Order 1042 / March</title>"))
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the scanner's pill", ev="pill", on="true")
+        self.sb.x.key(wid, "ctrl+p")
+        dialog = wait_until("the print dialog",
+                            lambda: self.sb.x.find_window("Print", p.pid, viewable=True),
+                            timeout=30)
+        self.sb.wait_probe("the pill off the page", ev="pill", on="false")
+        self.settle(1)   # the dialog lists its printers
+        self.sb.x.key(dialog, "Down")   # the first printer, the only one here: Print to File
+        if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
+            self.settle(1)
+            shutil.copy(self.sb.x.picture_with_frame(dialog, self.sb.root / "print.png"),
+                        DOCS / "print-to-file.png")
+        self.sb.x.key(dialog, "Return")   # Print
+        printed = downloads / "Order 1042 - March.pdf"
+        wait_until("the printed file", lambda: printed.is_file() and
+                   printed.read_bytes().rstrip().endswith(b"%%EOF"), timeout=30)
+        pages = re.findall(rb"/Type\s*/Page(?!s)", printed.read_bytes())
+        self.assertEqual(len(pages), 1, "one sheet: the pill is not printed on one of its own")
+        self.assertEqual(sorted(f.name for f in downloads.iterdir()), [printed.name])
+        wait_until("the pill back on the page",
+                   lambda: len(self.sb.probes(ev="pill", on="true")) == 2)
 
 
 if __name__ == "__main__":

@@ -87,6 +87,8 @@ class Package(unittest.TestCase):
         depends = {d.split()[0] for d in self.field("Depends").split(", ")}
         self.assertTrue({"libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libsimdjson14"} <= depends,
                         depends)
+        # Spelling needs a dictionary; the program falls back to US English.
+        self.assertEqual(self.field("Recommends"), "hunspell-en-us | hunspell-dictionary")
 
     def test_lintian_finds_no_error(self):
         checked = run(["lintian", "--fail-on", "error", str(self.deb)])

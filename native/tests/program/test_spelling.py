@@ -1,5 +1,6 @@
-"""Spell-checking in a store page's text field, in the languages of the user's locale, with the
-suggestions in the field's context menu."""
+"""Spell-checking in a store page's text field, in the languages of the user's locale, or in US
+English where no dictionary of those is installed (the machine has only hunspell-en-us), with
+the suggestions in the field's context menu."""
 
 import unittest
 
@@ -21,10 +22,10 @@ addEventListener('load', () => { t.focus(); report('load', { height: String(inne
 
 class Spelling(ProgramTest):
 
-    def typed_and_corrected(self, lang, correction=None):
+    def typed_and_corrected(self, lang, correction):
         """Types a misspelt word into the field, opens the context menu on it and takes its
-        first item; returns the field's value after that: once it is `correction`, or, with
-        none, after the time a correction would take to reach the page."""
+        first item; returns the field's value once it is `correction` (the wait fails when the
+        menu's first item is no correction)."""
         self.sb.page("store.test", "/workspace", FIELD_PAGE)
         p = self.program(LANG=lang, LANGUAGE="")
         wid = p.window()
@@ -37,18 +38,25 @@ class Spelling(ProgramTest):
         wait_until("the context menu", lambda: popups(self.sb, p.pid))
         self.sb.x.keys(None, "Down", "Return")
         wait_until("the menu to close", lambda: not popups(self.sb, p.pid))
-        if correction:
-            self.sb.wait_probe("the corrected word", ev="value", value=correction)
-        else:
-            self.settle()   # the time a correction, which must not come, would take
+        self.sb.wait_probe("the corrected word", ev="value", value=correction)
         return self.sb.probes(ev="value")[-1]["value"]
 
-    def test_a_misspelt_word_gets_a_suggestion_in_the_context_menu(self):
-        self.assertEqual(self.typed_and_corrected("en_US.UTF-8", "receive "), "receive ")
 
-    def test_without_a_language_there_is_no_suggestion(self):
-        # The C locale names no language: the menu's first item is no correction.
-        self.assertNotEqual(self.typed_and_corrected("C.UTF-8"), "receive ")
+# name: the locale a misspelt word gets its US English suggestion in
+LOCALES = {
+    "us_english": "en_US.UTF-8",
+    "british_english_with_only_the_us_dictionary": "en_GB.UTF-8",
+    "german_without_a_german_dictionary": "de_DE.UTF-8",
+    "the_c_locale_which_names_no_language": "C.UTF-8",
+}
+
+
+def _corrected_in(lang):
+    return lambda self: self.assertEqual(self.typed_and_corrected(lang, "receive "), "receive ")
+
+
+for _name, _lang in LOCALES.items():
+    setattr(Spelling, f"test_a_misspelt_word_gets_a_suggestion_{_name}", _corrected_in(_lang))
 
 
 if __name__ == "__main__":

@@ -35,5 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         LanguagesCase{"empty_names_are_skipped", {"", ".UTF-8", "pt_BR"}, {"pt_BR"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SpellingInUse, IsTheInstalledDictionariesOfTheLocaleElseUsEnglish) {
+    EXPECT_EQ(spelling_in_use({"en_GB", "de"}), (std::vector<std::string>{"en_GB", "de"}));
+    EXPECT_EQ(spelling_in_use({"de_AT"}), (std::vector<std::string>{"de_AT"}));
+    EXPECT_EQ(spelling_in_use({}), (std::vector<std::string>{"en_US"}));
+}
+
 } // namespace
 } // namespace velmora::view
