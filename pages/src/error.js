@@ -16,6 +16,7 @@
 // catalog with the code searched.
 import { localScanner } from './local_scanner.js';
 import { storeWatch, WATCH_INTERVAL_MS } from './probe.js';
+import { keepTabOnPage } from './tab_ring.js';
 
 const $ = (id) => document.getElementById(id);
 const query = new URLSearchParams(location.search);
@@ -174,6 +175,7 @@ lines(shown.advice ?? [], 'advice');
 $('warning').textContent = shown.warning ?? '';
 $('warning').hidden = !shown.warning;
 $('address').textContent = address;
+keepTabOnPage();
 const scanner = localScanner((code) => location.assign(`index.html?offline&code=${encodeURIComponent(code)}`));
 if (form) {
   // The form's page, with what was typed in it, is the entry before this one.

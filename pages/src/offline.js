@@ -7,6 +7,7 @@ import { TableSearch, price, tableRows } from './catalog.js';
 import { invoke, localScanner } from './local_scanner.js';
 import { lookupAddress } from './scanner.js';
 import { storeWatch } from './probe.js';
+import { keepTabOnPage } from './tab_ring.js';
 import { WindowedRows } from './windowed.js';
 import { isCode } from './wedge.js';
 
@@ -179,6 +180,7 @@ async function showOffline() {
 const asked = new URLSearchParams(location.search).get('code');
 if (asked !== null && isCode(asked)) scan = { code: asked, at: Date.now(), shown: false };
 
+keepTabOnPage();
 void connect();
 const scanner = localScanner((code) => {
   scan = { code, at: Date.now(), shown: false };
