@@ -345,56 +345,47 @@ describe('error page', () => {
       });
     }
   });
-});
 
-describe('keyboard', () => {
-  let browser;
-  before(async () => {
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  describe('keyboard', { concurrency: false }, () => {
+    // Where each press of the key puts the focus, and whether a ring shows it there.
+    const stops = async (page, key, count) => {
+      const seen = [];
+      for (let i = 0; i < count; i++) {
+        await page.keyboard.press(key);
+        seen.push(
+          await page.evaluate(() => {
+            const el = document.activeElement;
+            const ring = getComputedStyle(el).outlineStyle !== 'none' && el.matches(':focus-visible');
+            return `${el.id || el.tagName}${ring ? '' : ' (no ring)'}`;
+          }),
+        );
+      }
+      return seen;
+    };
 
-  // Where each press of the key puts the focus, and whether a ring shows it there.
-  const stops = async (page, key, count) => {
-    const seen = [];
-    for (let i = 0; i < count; i++) {
-      await page.keyboard.press(key);
-      seen.push(
-        await page.evaluate(() => {
-          const el = document.activeElement;
-          const ring = getComputedStyle(el).outlineStyle !== 'none' && el.matches(':focus-visible');
-          return `${el.id || el.tagName}${ring ? '' : ' (no ring)'}`;
-        }),
-      );
+    for (const [name, url, ready, tab, shiftTab] of [
+      [
+        'the error page',
+        errorPage({ reason: 'no-answer', address: failedAt }),
+        '#h:not(:empty)',
+        ['catalog', 'retry', 'catalog', 'retry'],
+        ['catalog', 'retry', 'catalog'],
+      ],
+      [
+        'the saved catalog',
+        `${LOCAL}/index.html?offline`,
+        '#offline:not([hidden])',
+        ['retry', 'q', 'retry', 'q'],
+        ['retry', 'q', 'retry'],
+      ],
+    ]) {
+      test(`Tab goes round ${name}'s controls, each with its focus ring`, async (t) => {
+        const o = await open(t);
+        await o.page.goto(url);
+        await o.page.locator(ready).waitFor();
+        assert.deepEqual(await stops(o.page, 'Tab', tab.length), tab);
+        assert.deepEqual(await stops(o.page, 'Shift+Tab', shiftTab.length), shiftTab);
+      });
     }
-    return seen;
-  };
-
-  for (const [name, url, ready, tab, shiftTab] of [
-    [
-      'the error page',
-      errorPage({ reason: 'no-answer', address: failedAt }),
-      '#h:not(:empty)',
-      ['catalog', 'retry', 'catalog', 'retry'],
-      ['catalog', 'retry', 'catalog'],
-    ],
-    [
-      'the saved catalog',
-      `${LOCAL}/index.html?offline`,
-      '#offline:not([hidden])',
-      ['retry', 'q', 'retry', 'q'],
-      ['retry', 'q', 'retry'],
-    ],
-  ]) {
-    test(`Tab goes round ${name}'s controls, each with its focus ring`, async (t) => {
-      const o = await openOffline(browser);
-      t.after(() => o.close());
-      await o.page.goto(url);
-      await o.page.locator(ready).waitFor();
-      assert.deepEqual(await stops(o.page, 'Tab', tab.length), tab);
-      assert.deepEqual(await stops(o.page, 'Shift+Tab', shiftTab.length), shiftTab);
-    });
-  }
+  });
 });

@@ -1,11 +1,16 @@
 """One view, no lost page: store links that ask for a new window keep the page they leave in
 the back history; the history and loading keys and mouse buttons work in the web view."""
 
+import os
+import shutil
 import unittest
+from pathlib import Path
 
 from harness.pictures import picture
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import NEW_WINDOW_LINK_PAGE, store_page
+
+DOCS = Path(__file__).resolve().parents[3] / "docs"
 
 
 class History(ProgramTest):
@@ -114,6 +119,26 @@ class History(ProgramTest):
         (self.sb.root / "state" / "answer").touch()
         self.wait_loads("/__slow", 1)
         wait_until("the line to go", lambda: self.line_pixels(wid, top) == 0)
+
+    def test_the_load_line_stands_out_on_a_dark_header(self):
+        header = ('<style>body { margin: 0 } header { background: #0b1f4d; color: #fff; '
+                  'height: 120px; padding: 40px }</style><header>'
+                  '<a id="t" href="/__slow?until=answer" style="color: #fff">Orders</a></header>')
+        self.sb.page("store.test", "/workspace", page(header, "dark header"))
+        p = self.program()
+        wid = p.window()
+        self.wait_loads("/workspace", 1)
+        self.assertEqual(self.pixels_of_colour(wid, "#ffb000"), 0, "no line while nothing loads")
+        self.click_reported(wid, "t")
+        wait_until("the slow page to be asked for", lambda: self.sb.requests(path="/__slow"))
+        # The amber line, in its dark outline, over the dark-blue header.
+        wait_until("the amber line", lambda: self.pixels_of_colour(wid, "#ffb000") > 100)
+        if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
+            shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "load.png"),
+                        DOCS / "load-line.png")
+        (self.sb.root / "state" / "answer").touch()
+        self.wait_loads("/__slow", 1)
+        wait_until("the line to go", lambda: self.pixels_of_colour(wid, "#ffb000") == 0)
 
 
 if __name__ == "__main__":

@@ -155,6 +155,16 @@ NO_ANSWER = "The store does not answer"
 NO_NETWORK = "There is no network on this computer"
 
 
+def picture_for_docs(test, wid, name):
+    """With VELMORA_SCREENSHOTS=1, the window as it is now becomes docs/<name>."""
+    if os.environ.get("VELMORA_SCREENSHOTS") != "1":
+        return
+    width, height = test.sb.x.size(wid)
+    test.sb.x.click(wid, width - 20, height - 20)   # ends the copy's selection
+    drawn_picture(test.sb, wid, test.sb.root / "drawn.png")
+    shutil.copy(test.sb.x.picture_with_frame(wid, test.sb.root / name), DOCS / name)
+
+
 class StoreDown(ProgramTest):
 
     def error_page(self, wid, heading):
@@ -180,12 +190,7 @@ class StoreDown(ProgramTest):
         self.assertIn("Address: https://store.test/cart", lines(text))
         self.assertIn("Try again", text)
         self.assertIn("Saved catalog", text)
-        if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
-            width, height = self.sb.x.size(wid)
-            self.sb.x.click(wid, width - 20, height - 20)   # ends the copy's selection
-            drawn_picture(self.sb, wid, self.sb.root / "error-page-drawn.png")
-            shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "error-page.png"),
-                        DOCS / "error-page.png")
+        picture_for_docs(self, wid, "error-page.png")
         self.sb.start_store()
         self.sb.x.keys(wid, "ctrl+r")
         self.sb.wait_probe("the cart after Reload", ev="load", path="/cart", top="true")
@@ -201,6 +206,7 @@ class StoreDown(ProgramTest):
         p, wid = self.store_page_then_down(online=False)
         text = self.error_page(wid, NO_NETWORK)
         self.assertIn("Velmora tries again by itself as soon as the network is back.", lines(text))
+        picture_for_docs(self, wid, "error-offline.png")
         self.settle(5)   # the engine notices a lost route about 3 s late; back before that is no change
         self.sb.start_store()
         self.sb.set_online(True)
@@ -217,6 +223,7 @@ class StoreDown(ProgramTest):
         self.assertIn("Velmora tries again by itself in 5 seconds, and waits longer each time.",
                       lines(text))
         self.assertIn(f"Address: https://store.test{address}", lines(text))
+        picture_for_docs(self, wid, "error-status.png")
         wait_until("the first try again", lambda: len(self.sb.requests(path="/__status")) >= 2,
                    timeout=15)
         text = self.error_page(wid, "in 10 seconds")   # the pause has doubled
@@ -241,6 +248,7 @@ class Certificate(ProgramTest):
                             for line in lines(text)), text)
         self.assertIn("It was not issued by an authority that this computer trusts.", lines(text))
         self.assertIn("Do not enter passwords or card numbers here.", lines(text))
+        picture_for_docs(self, wid, "error-certificate.png")
         self.assertIn("Address: https://store.test/workspace", lines(text))
         self.assertEqual(self.sb.requests(), [], "no request beyond the handshake")
         self.assertEqual(self.sb.urls_opened(), [])
