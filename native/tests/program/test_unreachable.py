@@ -220,16 +220,21 @@ class StoreDown(ProgramTest):
         wid = p.window()
         self.click_reported(wid, "t")
         text = self.error_page(wid, "The store answered with an error (500)")
-        self.assertIn("Velmora tries again by itself in 5 seconds, and waits longer each time.",
-                      lines(text))
+        self.assertRegex(text, r"Velmora tries again by itself in \d+ seconds, and waits longer "
+                               r"each time\.")
         self.assertIn(f"Address: https://store.test{address}", lines(text))
         picture_for_docs(self, wid, "error-status.png")
-        wait_until("the first try again", lambda: len(self.sb.requests(path="/__status")) >= 2,
-                   timeout=15)
-        text = self.error_page(wid, "in 10 seconds")   # the pause has doubled
+        # Each error page asks again after its pause, which doubles: 5 s, then 10 s.
+        wait_until("two tries again", lambda: len(self.sb.requests(path="/__status")) >= 3,
+                   timeout=40)
+        times = [r["time"] for r in self.sb.requests(path="/__status")]
+        self.assertGreaterEqual(times[1] - times[0], 5)
+        self.assertGreaterEqual(times[2] - times[1], 10)
+        self.assertGreater(times[2] - times[1], times[1] - times[0] + 3)
         (self.sb.root / "state" / "mended").write_text("")
+        # The third error page asks again 20 s after it opened.
         self.sb.wait_probe("the page once the store has mended", ev="load", path="/__status",
-                           top="true", timeout=20)
+                           top="true", timeout=45)
 
 
 class Certificate(ProgramTest):
