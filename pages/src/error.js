@@ -23,9 +23,11 @@ const query = new URLSearchParams(location.search);
 const day = new Intl.DateTimeFormat('en-US', { dateStyle: 'medium' });
 
 // The pauses before a server error's page is asked for again: doubling from the first, up to
-// the last, which then repeats. How many tries of one address were made is kept for the tab.
+// the last, which then repeats. How many tries of one address were made is kept for the tab,
+// and counts on when this page opens soon after the last try: the try failed again.
 const RETRY_FIRST_MS = 5000;
 const RETRY_LAST_MS = 300000;
+const TRIED_WITHIN_MS = 60000;
 const TRIES_KEY = 'velmora-error-tries';
 
 // Only a store address is loaded again; anything else falls back to the workspace.
@@ -73,7 +75,8 @@ function problems(text, host) {
 function triesBefore(address) {
   try {
     const kept = JSON.parse(sessionStorage.getItem(TRIES_KEY) ?? 'null');
-    return kept?.address === address && Number.isInteger(kept.tries) ? kept.tries : 0;
+    const recent = Date.now() - kept?.at < TRIED_WITHIN_MS;
+    return kept?.address === address && recent && Number.isInteger(kept.tries) ? kept.tries : 0;
   } catch {
     return 0;
   }
@@ -81,7 +84,7 @@ function triesBefore(address) {
 
 function keepTries(address, tries) {
   try {
-    sessionStorage.setItem(TRIES_KEY, JSON.stringify({ address, tries }));
+    sessionStorage.setItem(TRIES_KEY, JSON.stringify({ address, tries, at: Date.now() }));
   } catch {
     // no storage: every pause is the first
   }

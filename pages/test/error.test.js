@@ -316,6 +316,26 @@ describe('error page', () => {
       assert.match((await view(o.page)).advice[1], /in 5 seconds/, 'another address starts again');
     });
 
+    // The tab remembers the tries of an address (sessionStorage "velmora-error-tries"); what it
+    // remembers of a try a minute ago or more no longer counts.
+    for (const [name, ago, pause] of [
+      ['a try a moment ago counts on', 2000, 40],
+      ['a try a minute ago starts again', 61000, 5],
+    ]) {
+      test(`after a server error, ${name}`, async (t) => {
+        const o = await open(t);
+        const query = { reason: 'status', status: '500', address: failedAt };
+        await o.page.goto(errorPage({ reason: 'status', status: '404', address: failedAt }));
+        await o.page.evaluate(
+          ([address, ago]) =>
+            sessionStorage.setItem('velmora-error-tries', JSON.stringify({ address, tries: 3, at: Date.now() - ago })),
+          [failedAt, ago],
+        );
+        await o.page.goto(errorPage(query));
+        assert.match((await view(o.page)).advice[1], new RegExp(`in ${pause} seconds`));
+      });
+    }
+
     test('"Try again" starts the pauses again', async (t) => {
       const o = await open(t, { store: storeAnswering(200) });
       await o.page.clock.install({ time: START });
