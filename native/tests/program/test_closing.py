@@ -178,18 +178,18 @@ class Printing(ProgramTest):
         p = self.program()
         wid = p.window()
         self.sb.wait_probe("the scanner's pill", ev="pill", on="true")
-        self.sb.x.key(wid, "ctrl+p")
+        self.sb.x.keys(wid, "ctrl+p")
         dialog = wait_until("the print dialog",
                             lambda: self.sb.x.find_window("Print", p.pid, viewable=True),
                             timeout=30)
         self.sb.wait_probe("the pill off the page", ev="pill", on="false")
         self.settle(1)   # the dialog lists its printers
-        self.sb.x.key(dialog, "Down")   # the first printer, the only one here: Print to File
+        self.sb.x.keys(dialog, "Down")   # the first printer, the only one here: Print to File
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
             self.settle(1)
             shutil.copy(self.sb.x.picture_with_frame(dialog, self.sb.root / "print.png"),
                         DOCS / "print-to-file.png")
-        self.sb.x.key(dialog, "Return")   # Print
+        self.sb.x.keys(dialog, "Return")   # Print
         printed = downloads / "Order 1042 - March.pdf"
         wait_until("the printed file", lambda: printed.is_file() and
                    printed.read_bytes().rstrip().endswith(b"%%EOF"), timeout=30)

@@ -8,21 +8,20 @@ import unittest
 from pathlib import Path
 
 from harness import accessibility
-from harness.menu_support import clipboard_text, popups
+from harness.clipboard import clipboard_text
+from harness.menus import popups
 from harness.program import ProgramTest, wait_until
-from harness.store_pages import NEW_WINDOW_LINK_PAGE
+from harness.store_pages import NEW_WINDOW_LINK_PAGE, store_page
 
 DOCS = Path(__file__).resolve().parents[3] / "docs"
 
 # Three links, each a large block at a known place; the page reports each one's centre.
-LINKS_PAGE = """<!doctype html><meta charset="utf-8"><title>links</title>
-<script src="/__t.js"></script>
-<script>report('load'); reportTarget('store'); reportTarget('other'); reportTarget('mail');</script>
-<style>a { display: block; width: 400px; padding: 20px; margin: 20px; font-size: 24px; }</style>
+LINKS_PAGE = store_page("""<style>a { display: block; width: 400px; padding: 20px; margin: 20px;
+  font-size: 24px; }</style>
 <a id="store" href="/cart?from=links">Cart</a>
 <a id="other" href="https://other.test/pay">Pay</a>
 <a id="mail" href="mailto:parts@store.test">Mail us</a>
-<p id="none">No link here.</p>"""
+<p id="none">No link here.</p>""", "links", targets=("store", "other", "mail"))
 
 # name: (the link's id, what the window's lower edge says while the pointer is on it)
 HINTS = {
@@ -43,8 +42,7 @@ class LinkStatus(ProgramTest, accessibility.WidgetsSeen):
     def hover(self, wid, element_id):
         target = self.sb.wait_probe(f"the place of #{element_id}", ev="target", id=element_id)
         offset = self.sb.x.size(wid)[1] - int(target["height"])
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), target["x"],
-                     str(int(target["y"]) + offset)])
+        self.sb.x.point(wid, int(target["x"]), int(target["y"]) + offset)
 
     def status(self, p):
         texts = [a["text"] for a in self.seen(p, role="label")
@@ -63,8 +61,7 @@ class LinkStatus(ProgramTest, accessibility.WidgetsSeen):
                     shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "link.png"),
                                 DOCS / "link-status.png")
         width, height = self.sb.x.size(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), str(width - 20),
-                     str(height // 2)])
+        self.sb.x.point(wid, width - 20, height // 2)
         wait_until("no status off the links", lambda: self.status(p) is None)
         self.assertEqual(self.sb.urls_opened(), [], "hovering opens nothing")
 
@@ -73,21 +70,20 @@ class Whereabouts(ProgramTest):
 
     def test_copy_page_address_from_the_edit_menu_and_the_context_menu(self):
         p, wid = self.started()
-        self.sb.x.key(wid, "ctrl+4")   # Go, Cart
+        self.sb.x.keys(wid, "ctrl+4")   # Go, Cart
         self.sb.wait_probe("the cart", ev="load", path="/cart", top="true")
-        self.sb.x.key(wid, "alt+e")
+        self.sb.x.keys(wid, "alt+e")
         wait_until("the Edit menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.press("d")   # Copy Page A_ddress
+        self.sb.x.keys(None, "d")   # Copy Page A_ddress
         wait_until("the address on the clipboard",
                    lambda: clipboard_text(self.sb) == "https://store.test/cart")
 
-        self.sb.x.key(wid, "ctrl+2")   # Go, Scan a part
+        self.sb.x.keys(wid, "ctrl+2")   # Go, Scan a part
         self.sb.wait_probe("the scan page", ev="load", path="/workspace/scan", top="true")
         width, height = self.sb.x.size(wid)
-        self.sb.run(["xdotool", "mousemove", "--window", str(wid), str(width // 2),
-                     str(height // 2), "click", "3"])
+        self.sb.x.click(wid, width // 2, height // 2, button=3)
         wait_until("the context menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.press("Up", "Return")   # its last entry
+        self.sb.x.keys(None, "Up", "Return")   # its last entry
         wait_until("the scan page's address on the clipboard",
                    lambda: clipboard_text(self.sb) == "https://store.test/workspace/scan")
 
@@ -98,18 +94,18 @@ class Whereabouts(ProgramTest):
         self.sb.wait_probe("the workspace", ev="load", path="/workspace", top="true")
         self.click_reported(wid, "t")
         self.sb.wait_probe("the requests page", ev="load", path="/workspace/requests", top="true")
-        self.sb.x.key(wid, "alt+v")
+        self.sb.x.keys(wid, "alt+v")
         wait_until("the View menu", lambda: popups(self.sb, p.pid))
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":
             self.settle(0.5)
             shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "view.png"),
                         DOCS / "view-menu.png")
-        self.sb.x.press("b")   # _Back
+        self.sb.x.keys(None, "b")   # _Back
         wait_until("the workspace again", lambda: len(
             self.sb.probes(ev="load", path="/workspace", top="true")) == 2)
-        self.sb.x.key(wid, "alt+v")
+        self.sb.x.keys(wid, "alt+v")
         wait_until("the View menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.press("f")   # _Forward
+        self.sb.x.keys(None, "f")   # _Forward
         wait_until("the requests page again", lambda: len(
             self.sb.probes(ev="load", path="/workspace/requests", top="true")) == 2)
         self.assertEqual(len(self.sb.x.windows(p.pid)), 1)
