@@ -5,8 +5,10 @@ set(cases
     "CmdOrCtrl+Shift+O|YES"
     "F12|YES"
     "CmdOrCtrl+numadd|YES"
+    "Alt+Left|YES"
     "CmdOrCtrl+Enter|NO"
-    "Alt+F4|NO"
+    "Super+F4|NO"
+    "Alt+left|NO"
     "Shift+Shift+A|NO"
     "F13|NO"
     "CmdOrCtrl+|NO")

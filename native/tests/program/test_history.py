@@ -124,7 +124,7 @@ class History(ProgramTest):
         header = ('<style>body { margin: 0 } header { background: #0b1f4d; color: #fff; '
                   'height: 120px; padding: 40px }</style><header>'
                   '<a id="t" href="/__slow?until=answer" style="color: #fff">Orders</a></header>')
-        self.sb.page("store.test", "/workspace", page(header, "dark header"))
+        self.sb.page("store.test", "/workspace", store_page(header, "dark header"))
         p = self.program()
         wid = p.window()
         self.wait_loads("/workspace", 1)
