@@ -137,8 +137,8 @@ class Printing(ProgramTest):
         drawn_picture(self.sb, dialog, self.sb.root / "print-dialog.png")   # its printers listed
         self.sb.x.keys(dialog, "Down")     # the first printer, "Print to File"
         drawn_picture(self.sb, dialog, self.sb.root / "print-dialog.png")   # its options shown
-        self.sb.x.keys(dialog, "Return")   # Print, to output.pdf in the folder it stands in
-        printed = self.sb.root / "home" / "output.pdf"
+        self.sb.x.keys(dialog, "Return")   # Print, to the page's title in the download folder
+        printed = self.sb.root / "home" / "Downloads" / "invoice.pdf"
         wait_until("the printed file", lambda: printed.exists() and printed.stat().st_size > 0)
         wait_until("the whole document", lambda: printed.read_bytes().rstrip().endswith(b"%%EOF"))
         self.assertEqual(printed.read_bytes()[:5], b"%PDF-")
@@ -179,14 +179,12 @@ class Printing(ProgramTest):
         wid = p.window()
         self.sb.wait_probe("the scanner's pill", ev="pill", on="true")
         self.sb.x.keys(wid, "ctrl+p")
-        dialog = wait_until("the print dialog",
-                            lambda: self.sb.x.find_window("Print", p.pid, viewable=True),
-                            timeout=30)
+        dialog = self.print_dialog(p)
         self.sb.wait_probe("the pill off the page", ev="pill", on="false")
-        self.settle(1)   # the dialog lists its printers
+        drawn_picture(self.sb, dialog, self.sb.root / "print-dialog.png")   # its printers listed
         self.sb.x.keys(dialog, "Down")   # the first printer, the only one here: Print to File
+        drawn_picture(self.sb, dialog, self.sb.root / "print-dialog.png")   # its options shown
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":   # the picture in docs/
-            self.settle(1)
             shutil.copy(self.sb.x.picture_with_frame(dialog, self.sb.root / "print.png"),
                         DOCS / "print-to-file.png")
         self.sb.x.keys(dialog, "Return")   # Print
