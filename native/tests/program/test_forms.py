@@ -36,7 +36,7 @@ class FailedForm(ProgramTest):
         self.sb.stop_store()
         self.click_reported(wid, "send")
         text = page_text(self.sb, wid, what="the error page",
-                         until=lambda t: "Velmora cannot reach the store" in t)
+                         until=lambda t: "The store does not answer" in t)
         self.assertIn("What you typed in the form is kept", text)
         self.sb.start_store()
         return wid
