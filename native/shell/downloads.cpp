@@ -55,7 +55,7 @@ struct Downloads::Row {
     std::uint64_t record = 0;          // its line in the download list (App::download_started)
     bool failed = false, done = false;
     GtkWidget *box = nullptr, *progress = nullptr, *size = nullptr, *status = nullptr,
-              *cancel = nullptr, *open = nullptr, *show = nullptr;
+              *cancel = nullptr, *open = nullptr, *show = nullptr, *dismiss = nullptr;
 
     ~Row() {
         if (download) {
@@ -86,7 +86,7 @@ struct Downloads::Row {
         cancel = small_button("Cancel");
         open = small_button("Open");
         show = small_button("Show in folder");
-        GtkWidget* dismiss = small_button("\u00D7");
+        dismiss = small_button("\u00D7");
         gtk_widget_set_tooltip_text(dismiss, "Remove from the bar");
         for (GtkWidget* w : {icon, label, progress, size, status})
             gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
@@ -100,6 +100,8 @@ struct Downloads::Row {
         gtk_widget_show_all(box);
         gtk_widget_hide(open);
         gtk_widget_hide(show);
+        // Removing a running download's line would cancel it: only Cancel does that.
+        gtk_widget_hide(dismiss);
     }
 
     void connect() {
@@ -153,6 +155,7 @@ struct Downloads::Row {
         done = true;
         gtk_widget_hide(cancel);
         gtk_widget_hide(progress);
+        gtk_widget_show(dismiss);
         gtk_label_set_text(GTK_LABEL(status), text);
         if (error)
             gtk_style_context_add_class(gtk_widget_get_style_context(status),

@@ -70,6 +70,17 @@ class DownloadBar(ProgramTest, accessibility.WidgetsSeen):
         self.assertEqual(files_in(self.downloads), [])
         self.assertEqual(self.sb.urls_opened(), [])
 
+    def test_a_running_download_has_no_x_that_would_cancel_it_unasked(self):
+        p, wid = self.start_on(STREAM_PAGE)
+        self.start_stream(p, wid, "Whole catalog", "catalog.zip")
+        cancel = self.wait_seen(p, "the Cancel button", role="push button", name="Cancel")
+        # "Remove from the bar" on a running line would end the download and remove its file.
+        self.assertNotIn("\u00d7", self.buttons(p), "only Cancel ends a running download")
+        accessibility.click(self.sb, wid, cancel)
+        wait_until("the bar to say it was cancelled", lambda: "Cancelled" in self.labels(p))
+        self.click_seen(p, wid, "the ended line's \u00d7", role="push button", name="\u00d7")
+        wait_until("the line gone from the bar", lambda: "catalog.zip" not in self.labels(p))
+
     def test_open_and_show_in_folder_hand_the_file_and_its_folder_over(self):
         hand_files_to_recorder(self.sb)
         p, wid = self.start_on(invoice_page())
