@@ -122,11 +122,11 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
                 if cut:
                     wait_until("the download being written", lambda: [
                         f for f in self.downloads.rglob("*") if f.is_file() and f.stat().st_size])
-                    self.settle()
+                    self.settle()   # the time the user's file would take to be emptied
                     self.assertEqual((self.downloads / name).read_bytes(), b"the user's",
                                      "not emptied while the download runs")
                     (self.sb.root / "state" / "cut").touch()
-                    self.settle(3)
+                    self.wait_files(kept)   # the cut download's part gone: it has ended
                 wait_until(f"{name} as it should be",
                            lambda: (self.downloads / name).read_bytes() == after)
                 self.wait_files(kept)   # nothing else left behind

@@ -10,6 +10,7 @@ from pathlib import Path
 from harness import accessibility
 from harness.clipboard import clipboard_text
 from harness.menus import popups
+from harness.pictures import drawn_picture
 from harness.program import ProgramTest, wait_until
 from harness.store_pages import NEW_WINDOW_LINK_PAGE, store_page
 
@@ -95,9 +96,9 @@ class Whereabouts(ProgramTest):
         self.click_reported(wid, "t")
         self.sb.wait_probe("the requests page", ev="load", path="/workspace/requests", top="true")
         self.sb.x.keys(wid, "alt+v")
-        wait_until("the View menu", lambda: popups(self.sb, p.pid))
+        menu = wait_until("the View menu", lambda: popups(self.sb, p.pid))[-1]
         if os.environ.get("VELMORA_SCREENSHOTS") == "1":
-            self.settle(0.5)
+            drawn_picture(self.sb, menu, self.sb.root / "view-menu-drawn.png")
             shutil.copy(self.sb.x.picture_with_frame(wid, self.sb.root / "view.png"),
                         DOCS / "view-menu.png")
         self.sb.x.keys(None, "b")   # _Back
