@@ -83,6 +83,9 @@ struct Downloads::Row {
         gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
         size = gtk_label_new("");
         status = gtk_label_new("");
+        gtk_label_set_ellipsize(GTK_LABEL(status), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_widget_set_hexpand(status, TRUE);
+        gtk_widget_set_halign(status, GTK_ALIGN_START);
         cancel = small_button("Cancel");
         open = small_button("Open");
         show = small_button("Show in folder");
@@ -115,15 +118,20 @@ struct Downloads::Row {
     // then it is written in a staging folder beside it (download/staging.h).
     void set_destination(std::filesystem::path path, bool replace_there) {
         auto folder = download::make_staging_folder(path.parent_path());
-        if (!folder) {
-            log_failure(owner->platform_, "the download to " + path.string(),
-                        Status(fail(folder.error())));
-            return drop();
-        }
-        staging = std::move(*folder);
         destination = std::move(path);
         replace = replace_there;
         name = destination.filename().string();
+        if (!folder) {
+            // Told in the bar like any failed download; the engine never starts writing.
+            record = owner->app_.download_started(name, destination.string());
+            owner->show_row(this);
+            failed = true;
+            webkit_download_cancel(download);
+            end(folder.error().c_str(), true);
+            owner->ended(*this, DownloadOutcome::failed, 0, folder.error());
+            return;
+        }
+        staging = std::move(*folder);
         webkit_download_set_allow_overwrite(download, FALSE);
         webkit_download_set_destination(download, (staging / download::STAGED_NAME).c_str());
         record = owner->app_.download_started(name, destination.string());
@@ -157,6 +165,9 @@ struct Downloads::Row {
         gtk_widget_hide(progress);
         gtk_widget_show(dismiss);
         gtk_label_set_text(GTK_LABEL(status), text);
+        // An error may name a whole path: shortened to the room the line has, never widening
+        // the window; all of it in the tooltip.
+        gtk_widget_set_tooltip_text(status, error ? text : nullptr);
         if (error)
             gtk_style_context_add_class(gtk_widget_get_style_context(status),
                                         "velmora-download-error");
@@ -204,6 +215,7 @@ struct Downloads::Row {
 
     static void on_failed(WebKitDownload*, GError* error, gpointer data) noexcept {
         auto* row = static_cast<Row*>(data);
+        if (row->done) return; // ended already: it could not be given a place
         row->failed = true;
         // What it wrote goes with its staging folder; no file that was there is touched.
         download::discard_staging(row->staging);

@@ -1,5 +1,6 @@
 #include "window_state_keeper.h"
 
+#include <climits>
 #include <vector>
 
 namespace velmora::shell {
@@ -50,6 +51,7 @@ WindowStateKeeper::~WindowStateKeeper() {
 }
 
 void WindowStateKeeper::restore_and_show(view::Size first, view::Size minimum, view::Size around) {
+    around_ = around;
     const window::WindowState state = tracker_.restore(
         first, {connected_monitors(window_), gtk_widget_get_scale_factor(GTK_WIDGET(window_)),
                 minimum, around});
@@ -59,6 +61,17 @@ void WindowStateKeeper::restore_and_show(view::Size first, view::Size minimum, v
     if (state.maximized) gtk_window_maximize(window_);
     if (state.fullscreen) gtk_window_fullscreen(window_);
     gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+int WindowStateKeeper::widest() const {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkMonitor* monitor =
+        gdk && display ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
+    if (!monitor) return INT_MAX;
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    return work.width - around_.width;
 }
 
 bool WindowStateKeeper::window_normal() const {
@@ -92,8 +105,8 @@ gboolean WindowStateKeeper::on_configure(GtkWidget*, GdkEventConfigure*, gpointe
 void WindowStateKeeper::on_content_allocated(GtkWidget*, GdkRectangle* allocation,
                                              gpointer self) noexcept {
     auto* keeper = static_cast<WindowStateKeeper*>(self);
-    keeper->changed(
-        keeper->tracker_.resized(allocation->width, allocation->height, keeper->window_normal()));
+    keeper->changed(keeper->tracker_.resized(allocation->width, allocation->height,
+                                             keeper->window_normal(), keeper->widest()));
 }
 
 gboolean WindowStateKeeper::on_window_state(GtkWidget*, GdkEventWindowState* event,

@@ -42,6 +42,8 @@ private:
 
     // Whether the window system shows the window neither maximised nor full screen.
     bool window_normal() const;
+    // The widest inner width the work area of the window's monitor holds.
+    int widest() const;
     // Writes once the burst of changes this is part of has settled.
     void changed(bool recorded);
 
@@ -49,6 +51,7 @@ private:
     GtkWindow* window_;
     GtkWidget* content_;
     int extra_height_;
+    view::Size around_{}; // the frame and the menu bar around the inner size
     guint timer_ = 0;
 };
 

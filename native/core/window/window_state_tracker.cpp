@@ -39,9 +39,9 @@ bool WindowStateTracker::moved(Point position, bool window_normal) {
     return true;
 }
 
-bool WindowStateTracker::resized(int width, int height, bool window_normal) {
+bool WindowStateTracker::resized(int width, int height, bool window_normal, int widest) {
     if (closing_ || !window_normal || current_.maximized || current_.fullscreen) return false;
-    if (width <= 1 || height <= 1) return false;
+    if (width <= 1 || height <= 1 || width > widest) return false;
     current_.width = width;
     current_.height = height;
     return true;

@@ -15,6 +15,7 @@
 #include "runtime/platform.h"
 #include "window/window_state.h"
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -38,7 +39,9 @@ public:
     // system shows the window neither maximised nor full screen now.
     bool moved(Point position, bool window_normal);
     // The inner size: the content's allocation. A size of 1 or less is a widget not laid out yet.
-    bool resized(int width, int height, bool window_normal);
+    // `widest` is the widest inner size the work area of the window's monitor holds: a window
+    // wider than that was made so by its content, not by the user, and the width is not kept.
+    bool resized(int width, int height, bool window_normal, int widest = INT_MAX);
     bool state_changed(bool maximized, bool fullscreen);
     bool decorated_changed(bool decorated);
     // The web view took the window full screen for a page, or gave it back.

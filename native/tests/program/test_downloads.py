@@ -147,6 +147,43 @@ class Downloads(ProgramTest, accessibility.WidgetsSeen):
         for name, text in mine.items():
             self.assertEqual((self.downloads / name).read_text(), text, name)
 
+    def test_the_eleventh_download_of_a_240_byte_name_is_saved(self):
+        # Ten of the name are there already, so the download is " (10)": with the engine's
+        # ".wkdownload" that once passed the 255 bytes a name may have.
+        name = "n" * 236 + ".pdf"
+        names = [name] + [f"{name[:-4]} ({n}).pdf" for n in range(1, 11)]
+        self.downloads = download_dir(self.sb)
+        self.downloads.mkdir()
+        for there in names[:10]:
+            (self.downloads / there).write_text("the user's")
+        p, wid = self.start_on("/workspace", invoice_page(name=name))
+        self.click_link(wid)
+        self.wait_files(names)
+        wait_until("the eleventh complete", lambda: (self.downloads / names[10]).read_bytes() == PDF)
+
+    def test_a_long_error_line_never_widens_the_window_nor_is_its_width_kept(self):
+        # A download folder on a read-only file system, at a path of some 650 characters: the
+        # failed download's error names all of it.
+        home = Path(self.sb.env()["HOME"])
+        self.downloads = home / ("d" * 200) / ("e" * 200) / ("f" * 200) / "Downloads"
+        self.downloads.mkdir(parents=True)
+        (Path(self.sb.env()["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text(
+            f'XDG_DOWNLOAD_DIR="{self.downloads}"\n')
+        self.sb.run(["mount", "--bind", str(self.downloads), str(self.downloads)])
+        self.sb.run(["mount", "-o", "remount,ro,bind", str(self.downloads)])
+        self.sb.page("store.test", "/workspace", invoice_page())
+        p = self.program()
+        wid = p.window()
+        self.sb.wait_probe("the store page", ev="load", path="/workspace")
+        width = self.sb.x.size(wid)[0]
+        self.click_link(wid)
+        self.settle(3)   # the failure, and the time a wider window would take
+        self.assertEqual(self.sb.x.size(wid)[0], width, "the error line is shortened to fit")
+        self.assertEqual(files_in(self.downloads), [])
+        self.sb.x.close(wid)
+        self.assertEqual(p.wait_exit(), 0)
+        self.assertLessEqual(self.data_file(p, "window-state.json")["main"]["width"], 1920)
+
     def test_the_pdf_viewers_own_save_keeps_the_shown_pdf(self):
         invoice = store_page(f'<a id="t" href="{PDF_PAGE_PATH}">Invoice</a>')
         p, wid = self.start_on("/workspace", invoice, **self.with_accessibility())

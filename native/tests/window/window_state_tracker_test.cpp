@@ -93,6 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
                            s.width = 1100;
                            s.height = 750;
                        })},
+        // A line of the download bar too long for the screen made the window wider than the
+        // work area: that width is the content's, never kept; a size within it is.
+        StateCase{"a_width_over_the_work_area_is_not_kept", PLAIN,
+                  [](WindowStateTracker& t) {
+                      EXPECT_FALSE(t.resized(2495, 700, true, 1900));
+                      EXPECT_TRUE(t.resized(1900, 720, true, 1900));
+                  },
+                  with(PLAIN,
+                       [](WindowState& s) {
+                           s.width = 1900;
+                           s.height = 720;
+                       })},
         StateCase{"maximised_it_keeps_its_own_size_and_place", PLAIN,
                   [](WindowStateTracker& t) {
                       EXPECT_TRUE(t.state_changed(true, false));
