@@ -110,8 +110,14 @@ void DownloadListWindow::fill() {
         gtk_widget_set_hexpand(text, TRUE);
         gtk_box_pack_start(GTK_BOX(text), label(record.name, "velmora-download-name"), FALSE, FALSE,
                            0);
-        const std::string detail =
-            when(record.started) + " \u00B7 " + download::outcome_text(record);
+        // A saved file that has since been moved or deleted: Open and Show in folder would do
+        // nothing, without a word.
+        std::error_code error;
+        const bool saved =
+            record.outcome == DownloadOutcome::done && std::filesystem::exists(file, error);
+        std::string detail = when(record.started) + " \u00B7 " + download::outcome_text(record);
+        if (record.outcome == DownloadOutcome::done && !saved)
+            detail += " \u00B7 File moved or deleted";
         gtk_box_pack_start(GTK_BOX(text), label(detail, "velmora-download-detail"), FALSE, FALSE,
                            0);
         gtk_box_pack_start(GTK_BOX(text),
@@ -125,7 +131,7 @@ void DownloadListWindow::fill() {
             gtk_box_pack_start(GTK_BOX(row), b, FALSE, FALSE, 0);
             return b;
         };
-        if (record.outcome == DownloadOutcome::done) {
+        if (saved) {
             button("Open", [](const Action& a) { open_file(a.window, a.file); });
             button("Show in folder", [](const Action& a) { show_in_folder(a.window, a.file); });
         }

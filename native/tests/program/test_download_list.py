@@ -106,5 +106,26 @@ class DownloadList(ProgramTest, accessibility.WidgetsSeen):
             "Downloads", again.pid, viewable=True))
 
 
+    def test_a_saved_file_moved_away_since_is_told_and_offers_nothing_to_open(self):
+        p = self.program(**self.a11y)
+        wid = p.window()
+        self.click_reported(wid, "t")
+        saved = self.downloads / "invoice-1042.pdf"
+        wait_until("the invoice saved", lambda: saved.is_file() and saved.read_bytes() == PDF)
+        self.sb.x.keys(wid, "ctrl+q")
+        self.assertEqual(p.wait_exit(30), 0)
+        saved.rename(self.downloads.parent / "invoice-1042.pdf")   # the clerk filed it away
+
+        again = self.program(**self.a11y)
+        self.sb.x.keys(again.window(), "ctrl+shift+y")
+        wait_until("the download list", lambda: self.sb.x.find_window(
+            "Downloads", again.pid, viewable=True))
+        wait_until("the invoice's line saying its file is gone", lambda: [
+            a for a in self.seen(again, role="label") if (a.get("text") or "").endswith(
+                f" \u00b7 Done, {len(PDF)} bytes \u00b7 File moved or deleted")])
+        self.assertEqual([b["name"] for b in self.seen(again, role="push button")
+                          if b["name"] in ("Open", "Show in folder")], [],
+                         "Open would open nothing, without a word")
+
 if __name__ == "__main__":
     unittest.main()
