@@ -88,7 +88,7 @@ void Printing::print_page() {
 gboolean Printing::on_page_print(WebKitWebView*, WebKitPrintOperation* operation,
                                  gpointer self) noexcept {
     auto* printing = static_cast<Printing*>(self);
-    // WebKitGTK 2.50 does not say which frame asked, so a frame's print is judged as the page's.
+    // WebKitGTK 2.50 does not say which frame asked: a frame's print is judged as the page's.
     if (printing->guard_.request({.from = guard::PrintRequest::From::page, .now_ms = now_ms()}) ==
         guard::PrintAnswer::show)
         printing->show(operation);

@@ -8,9 +8,8 @@ PrintAnswer PrintGuard::request(const PrintRequest& request) {
         const bool clicked = input_at_ && request.now_ms - *input_at_ <= PRINT_ACTIVATION_MS;
         if (clicked) {
             input_at_.reset(); // one click, one print
-        } else {
-            if (request.frame_of_other_site) return PrintAnswer::drop;
-            if (quiet_until_ && request.now_ms < *quiet_until_) return PrintAnswer::drop;
+        } else if (quiet_until_ && request.now_ms < *quiet_until_) {
+            return PrintAnswer::drop;
         }
     }
     open_ = true;

@@ -1,9 +1,9 @@
 #pragma once
-// Print dialogs, limited as browsers limit a page's window.print(): at most one at a time,
-// none from a frame of another site without the user's click or key, and after the user
-// cancelled one, none of a page's un-clicked calls for a while. File > Print... is the user's
-// own and always shows, unless a dialog is open already. Closing the window and Quit are never
-// held up by a print dialog: the shell shows it without blocking its event loop.
+// Print dialogs, limited as browsers limit a page's window.print(): at most one at a time, and
+// after the user cancelled one, none of a page's un-clicked calls for a while (WebKitGTK 2.50
+// does not say which frame asked, so a frame's print counts as the page's). File > Print... is
+// the user's own and always shows, unless a dialog is open already. Closing the window and Quit
+// are never held up by a print dialog: the shell shows it without blocking its event loop.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +17,7 @@ inline constexpr std::int64_t PRINT_PAUSE_MS = 30'000;
 
 struct PrintRequest {
     enum class From { menu, page } from;
-    bool frame_of_other_site = false; // as far as the engine tells; a frame's own check aside
-    std::int64_t now_ms = 0;          // a steady clock's time
+    std::int64_t now_ms = 0; // a steady clock's time
 };
 
 enum class PrintAnswer { show, drop };

@@ -10,7 +10,7 @@ namespace {
 
 // One step of what happens around print dialogs, at a time in milliseconds.
 struct Step {
-    enum class Kind { input, page, frame, menu, printed, cancelled } kind;
+    enum class Kind { input, page, menu, printed, cancelled } kind;
     std::int64_t at;
 };
 using K = Step::Kind;
@@ -32,11 +32,9 @@ TEST_P(PrintLimits, AnswerEachRequest) {
             guard.user_input(step.at);
             break;
         case K::page:
-        case K::frame:
         case K::menu:
             answers.push_back(guard.request(
                 {.from = step.kind == K::menu ? PrintRequest::From::menu : PrintRequest::From::page,
-                 .frame_of_other_site = step.kind == K::frame,
                  .now_ms = step.at}));
             break;
         case K::printed:
@@ -94,10 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {SHOW, SHOW, SHOW}},
         PrintCase{"TheMenuAlwaysShowsAfterACancel",
                   {{K::page, 0}, {K::cancelled, 1000}, {K::menu, 1100}},
-                  {SHOW, SHOW}},
-        PrintCase{"AFrameOfAnotherSiteNeedsAClick",
-                  {{K::frame, 0}, {K::input, 1000}, {K::frame, 1100}},
-                  {DROP, SHOW}}),
+                  {SHOW, SHOW}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
