@@ -52,8 +52,14 @@ Result<std::filesystem::path> place_download(const std::filesystem::path& staged
 }
 
 void discard_staging(const std::filesystem::path& folder) {
-    std::error_code ignored; // what cannot be removed stays in a hidden folder of its own
-    std::filesystem::remove_all(folder, ignored);
+    // The engine removes its own part of a cancelled download while this runs, and remove_all
+    // gives up on an entry that vanished under it, leaving the folder: emptying is tried again
+    // then. What cannot be removed at all stays in a hidden folder of its own.
+    for (int tries = 0; tries < 4; ++tries) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (error != std::errc::no_such_file_or_directory) return;
+    }
 }
 
 } // namespace velmora::download
