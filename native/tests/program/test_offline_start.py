@@ -77,11 +77,10 @@ class StoreDown(ProgramTest):
         p = self.program(TZ="UTC")
         wid = p.window()
         started = time.monotonic()
-        waiting = page_text(self.sb, wid, what="the page while it probes")
-        # Read while the probe waits for an answer: the page says so, and the probe reached
-        # the listener.
-        self.assertEqual(lines(waiting), ["Connecting to Velmora…"])
+        # Read once the probe waits at the listener (it gives up after 6 s): the page says so.
         wait_until("the probe at the silent listener", lambda: self.sb.silent_connections())
+        waiting = page_text(self.sb, wid, what="the page while it probes")
+        self.assertEqual(lines(waiting), ["Connecting to Velmora…"])
         text = page_text(self.sb, wid, until=lambda t: "Saved catalog" in t,
                          what="the saved catalog after the probe gave up", timeout=30)
         self.assertGreaterEqual(time.monotonic() - started, 3.0)

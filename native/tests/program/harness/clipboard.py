@@ -23,8 +23,8 @@ def page_text(sb, wid, until=lambda text: True, what="the page's text",
 
     def copied():
         sb.run([PYTHON, str(HERE / "gtk_helper.py"), "clear-clipboard"])
-        sb.x.click(wid, width - 20, height - 20)
-        sb.x.keys(wid, "ctrl+a", "ctrl+c")
+        sb.x.click(wid, width - 20, height - 20)   # which leaves the window active
+        sb.x.keys(None, "ctrl+a", "ctrl+c")
         try:
             text = wait_until("the copied text", lambda: clipboard_text(sb), timeout=3)
         except AssertionError:
