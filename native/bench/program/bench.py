@@ -1,17 +1,18 @@
 """The program benchmark (scripts/bench program): Velmora against a bare GTK + WebKitGTK program
 of the same window size loading the same addresses (floor.c), side by side in one run, in
 interleaved rounds, inside the program tests' sandbox (virtual display, private bus, the test
-store on loopback). Prints medians with their spread and the ratios to the floor. A benchmark:
-it measures and prints, it asserts nothing. The method is in docs/performance.md.
+store on loopback). Prints the run's load, then medians with their spread and the ratios to the
+floor that draws pages as Velmora does here, with the bounds each figure has. A benchmark: it
+measures and prints, it asserts nothing. The method is in docs/performance.md.
 
   bench.py --velmora BIN --floor BIN --dist DIR [--rounds N] [--before BIN] [--start-only]
-                                                 [--floor-draws-itself]
 
---before adds a Velmora built from an earlier tree as a fourth program of every round, so that a
-change is measured before and after in the same run.
+--before adds a Velmora built from an earlier tree to every round, so that a change is measured
+before and after in the same run.
 """
 
 import argparse
+import glob
 import json
 import os
 import shutil
@@ -37,7 +38,18 @@ BORDER = 0x7C818B           # the offline page's border colour, which only it dr
 DATA_DIR_NAME = "tech.velmora.desktop"
 CALLS = 5                   # cache_products calls per run
 SEARCHES = {"largest": ["157-v33", "42-v07", "299-v59"], "small": ["3", "4-da"]}
-KINDS = ("floor", "velmora", "velmora-scanner")
+# The floor every ratio is to draws pages as Velmora does on this machine; the other two floors
+# are printed beside it for reference: the engine's default drawing, and the web process confined
+# as Velmora's is.
+FLOORS = {"floor": [], "floor-engine": ["--engine-drawing"], "floor-confined": ["--confined"]}
+KINDS = (*FLOORS, "velmora", "velmora-scanner")
+PARTS = ("start: to the first request at the store", "start: probe to the store page asked for",
+         "start: store page asked for to drawn")
+# The bounds of the figures that have one, as a ratio to the floor.
+BOUNDS = {figure: 1.05 for figure in (
+    "start to the store page drawn", "process-tree PSS, store page shown (MB)",
+    "largest catalog: open to table drawn", "offline start to a small catalog drawn",
+    "offline start to the largest catalog drawn")}
 
 # The store page both programs start on: a large text field with the focus, a report once the
 # page is drawn (two animation frames after its load), and on Enter a series of cache_products
@@ -75,8 +87,10 @@ field.addEventListener('keydown', async (e) => {
 </script>""".replace("CALLS", str(CALLS))
 
 
-def pss_kib(pid):
-    """The proportional set size of a process and all its descendants, in KiB."""
+def memory_kib(pid):
+    """The proportional set size of a process and all its descendants, and their private memory
+    (USS: Private_Clean + Private_Dirty), in KiB. PSS shares a library's pages among all the
+    processes that map them, other programs on the machine too; USS is the tree's own alone."""
     parents = {}
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit():
@@ -86,17 +100,19 @@ def pss_kib(pid):
                     int(entry.name))
             except (OSError, ValueError):
                 pass
-    total, todo = 0, [pid]
+    pss, uss, todo = 0, 0, [pid]
     while todo:
         p = todo.pop()
         todo.extend(parents.get(p, []))
         try:
             for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
                 if line.startswith("Pss:"):
-                    total += int(line.split()[1])
+                    pss += int(line.split()[1])
+                elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                    uss += int(line.split()[1])
         except OSError:
             pass
-    return total
+    return pss, uss
 
 
 class Bench:
@@ -133,10 +149,9 @@ class Bench:
         return env, data
 
     def spawn(self, kind, env, data, first_url):
-        if kind == "floor":
-            argv = [self.args.floor, self.args.dist, str(data), first_url, OFFLINE_URL]
-            if self.args.floor_draws_itself:
-                argv.append("--draw-itself")
+        if kind in FLOORS:
+            argv = [self.args.floor, self.args.dist, str(data), first_url, OFFLINE_URL,
+                    *FLOORS[kind]]
             title = "Velmora floor"
         else:
             argv = [self.args.before if kind == "before" else self.args.velmora]
@@ -216,7 +231,9 @@ class Bench:
                     first = False
                 else:
                     screen.key(name)
-                    time.sleep(0.3)
+                # Every key is typed on a still screen, so that the change a timed key waits for
+                # is its own and not the rest of the frames an earlier key started.
+                time.sleep(0.3)
                 shown = rows
             time.sleep(0.2)
 
@@ -239,7 +256,7 @@ class Bench:
         catalog, then the saved catalog opened on it and searched."""
         saved = self.largest_text
         env, data = self.fresh_env(f"{rnd}-{kind}", saved, scanner=kind.endswith("scanner"))
-        first = f"{STORE}/workspace" if kind == "floor" else START_PAGE
+        first = f"{STORE}/workspace" if kind in FLOORS else START_PAGE
         since = time.time()
         proc, title, started = self.spawn(kind, env, data, first)
         try:
@@ -251,7 +268,9 @@ class Bench:
             wid, info = self.window(proc, title)
             self.sb.x.activate(wid)
             time.sleep(1.5)
-            self.add("process-tree PSS, store page shown (MB)", kind, pss_kib(proc.pid) / 1024)
+            pss, uss = memory_kib(proc.pid)
+            self.add("process-tree PSS, store page shown (MB)", kind, pss / 1024)
+            self.add("process-tree USS, store page shown (MB)", kind, uss / 1024)
 
             screen = Connection(self.sb.display)
             try:
@@ -296,32 +315,35 @@ class Bench:
             stop_process(proc)
 
     def start_parts(self, kind, since, started, painted):
-        """Where a start's time went, by the store's clock: to the start page's probe of the
-        store (robots.txt; Velmora only), to the store page asked for, to that page drawn."""
+        """Where a start's time went, by the store's clock: to the first request at the store
+        (Velmora's start page's probe, robots.txt; the floor's store page), from the probe to the
+        store page asked for (Velmora only), and from there to that page drawn."""
         asked = {r["path"]: r["time"] for r in reversed(self.sb.requests())
                  if r["time"] >= since and r["path"] in ("/robots.txt", "/workspace")}
         if "/workspace" not in asked:
             return
-        at = started
+        first = asked.get("/robots.txt", asked["/workspace"])
+        self.add(PARTS[0], kind, (first - started) * 1000)
         if "/robots.txt" in asked:
-            self.add("  start: to the probe sent", kind, (asked["/robots.txt"] - at) * 1000)
-            at = asked["/robots.txt"]
-        self.add("  start: to the store page asked for", kind, (asked["/workspace"] - at) * 1000)
-        self.add("  start: store page asked for to drawn", kind, (painted - asked["/workspace"]) * 1000)
+            self.add(PARTS[1], kind, (asked["/workspace"] - first) * 1000)
+        self.add(PARTS[2], kind, (painted - asked["/workspace"]) * 1000)
 
-    def offline_run(self, kind, rnd):
-        """Start with the store down on a small saved catalog: start to the catalog drawn, and
-        the search in it."""
-        env, data = self.fresh_env(f"{rnd}-{kind}-offline", catalogs.file_text(self.small))
+    def offline_run(self, kind, rnd, size):
+        """Start with the store down on a saved catalog, small or largest: start to the catalog
+        drawn, and (small) the search in it."""
+        saved = catalogs.file_text(self.small) if size == "small" else self.largest_text
+        least = self.small_least if size == "small" else self.largest_least
+        env, data = self.fresh_env(f"{rnd}-{kind}-offline-{size}", saved)
         self.sb.stop_store()
         proc, title, started = self.spawn(kind, env, data, START_PAGE)
         try:
             screen = Connection(self.sb.display)
             try:
                 wid, info = self.window(proc, title)
-                drawn, pixels = self.catalog_drawn(screen, info, self.small_least)
-                self.add("offline start to a small catalog drawn", kind, (drawn - started) * 1000)
-                if self.args.start_only:
+                drawn, pixels = self.catalog_drawn(screen, info, least)
+                self.add(f"offline start to {'a small' if size == 'small' else 'the largest'} "
+                         "catalog drawn", kind, (drawn - started) * 1000)
+                if self.args.start_only or size != "small":
                     return
                 self.sb.x.activate(wid)
                 time.sleep(0.5)
@@ -341,6 +363,10 @@ class Bench:
         self.largest_least = 3500
         self.small_least = 15000
         programs = [self.args.velmora, self.args.floor, self.args.dist, self.args.before]
+        self.load = [Path("/proc/loadavg").read_text().strip()]
+        started = time.time()
+        print(f"load at the start: {self.load[0]} ({os.cpu_count()} cores)", file=sys.stderr,
+              flush=True)
         with Sandbox(keep=[p for p in programs if p]) as sb:
             self.sb = sb
             sb.x = X(sb)
@@ -355,55 +381,86 @@ class Bench:
                     order = kinds[rnd % len(kinds):] + kinds[:rnd % len(kinds)]
                     for kind in order:
                         self.online_run(kind, rnd)
-                    for kind in order:
-                        self.offline_run(kind, rnd)
-                    print(f"round {rnd + 1} of {self.args.rounds} done", file=sys.stderr,
-                          flush=True)
+                    for size in ("small", "largest"):
+                        for kind in order:
+                            self.offline_run(kind, rnd, size)
+                    print(f"round {rnd + 1} of {self.args.rounds} done after "
+                          f"{(time.time() - started) / 60:.1f} min", file=sys.stderr, flush=True)
                     if rnd + 1 < self.args.rounds:
                         self.report(file=sys.stderr)   # so far
             except BaseException:
                 # Told before the sandbox and its display go away.
                 traceback.print_exc()
                 raise
+        self.load.append(Path("/proc/loadavg").read_text().strip())
+        self.minutes = (time.time() - started) / 60
         self.report()
 
     # -- the table -----------------------------------------------------------------------------
 
     def report(self, file=sys.stdout):
+        """The run's load, then each figure as a block: one line per program with its median,
+        spread and ratio to the floor, the bound beside the figure and a mark where Velmora's
+        ratio is above it."""
         def cell(values, percentile=False):
-            if not values:
-                return "-", None
             values = sorted(values)
             mid = statistics.median(values)
-            text = f"{mid:8.1f} [{values[0]:.1f}-{values[-1]:.1f}]"
+            text = f"{mid:.1f} [{values[0]:.1f}-{values[-1]:.1f}]"
             if percentile and len(values) >= 2:
                 p95 = values[min(len(values) - 1, round(0.95 * (len(values) - 1)))]
                 text += f" p95 {p95:.1f}"
             return text, mid
 
+        load = f"load (/proc/loadavg) at the start {self.load[0]}"
+        if len(self.load) > 1:
+            load += f", at the end {self.load[1]}"
+        rounds = f"{self.args.rounds} interleaved rounds"
+        if hasattr(self, "minutes"):
+            rounds += f" in {self.minutes:.1f} min"
+        drawing = ("draws pages itself (hardware acceleration policy NEVER: no "
+                   "/dev/dri/renderD*)" if not glob.glob("/dev/dri/renderD*") else
+                   "composites through GL (a render node is there)")
+        print(f"\n{load}; {os.cpu_count()} cores\n"
+              f"Program benchmark: {rounds}; median [min-max] in ms unless named; ratio = "
+              f"median / the floor's median\n"
+              f"The floor {drawing}, as Velmora does on this machine; beside it, for reference, "
+              "the floor with the engine's default drawing and the floor with its web process "
+              "confined as Velmora's (bubblewrap)", file=file)
+        names = {"floor": "floor", "floor-engine": "floor, the engine's default drawing",
+                 "floor-confined": "floor, confined", "velmora": "Velmora",
+                 "velmora-scanner": "Velmora, scanner mode on", "before": "before"}
         figures = []
         for figure, _ in self.figures:
             if figure not in figures:
                 figures.append(figure)
-        print(f"\nProgram benchmark: {self.args.rounds} interleaved rounds; median [min-max] "
-              "in ms unless named; ratio = median / the floor's median", file=file)
-        shown = [k for k in self.kinds if k != "floor"]
-        names = {"velmora": "Velmora", "velmora-scanner": "scanner mode on", "before": "before"}
-        print(f"{'figure':52} {'floor':>30}" + "".join(f" {names[k]:>30}" for k in shown) +
-              " ratio" + (" (after / before)" if "before" in shown else ""), file=file)
+        # A start's parts right after the start, whichever program ran first.
+        parts = [f for f in figures if f.startswith("start:")]
+        figures = [f for f in figures if f not in parts]
+        if "start to the store page drawn" in figures:
+            at = figures.index("start to the store page drawn") + 1
+            figures[at:at] = sorted(parts, key=PARTS.index)
         for figure in figures:
+            bound = BOUNDS.get(figure)
+            print(f"\n{figure}" + (f"  (bound: {bound:.2f}x the floor)" if bound else ""),
+                  file=file)
             keyed = "key to filtered" in figure
-            floor, floor_mid = cell(self.figures.get((figure, "floor"), []), keyed)
-            line = f"{figure:52} {floor:>30}"
-            ratios, mids = [], {}
-            for kind in shown:
-                text, mids[kind] = cell(self.figures.get((figure, kind), []), keyed)
-                line += f" {text:>30}"
-                if mids[kind] is not None and floor_mid:
-                    ratios.append(f"{mids[kind] / floor_mid:.2f}x")
-            if mids.get("before") and mids.get("velmora") is not None:
-                ratios.append(f"({mids['velmora'] / mids['before']:.2f}x)")
-            print(line + " " + " / ".join(ratios), file=file)
+            floor_mid, mids = None, {}
+            for kind in self.kinds:
+                values = self.figures.get((figure, kind))
+                if not values:
+                    continue
+                text, mids[kind] = cell(values, keyed)
+                line = f"  {names[kind]:36} {text:>40}"
+                if kind == "floor":
+                    floor_mid = mids[kind]
+                elif floor_mid:
+                    ratio = mids[kind] / floor_mid
+                    line += f"  {ratio:5.2f}x"
+                    if bound and kind.startswith("velmora") and ratio > bound:
+                        line += "  MISSES"
+                if kind == "before" and mids.get("velmora") is not None and mids[kind]:
+                    line += f"  Velmora / before {mids['velmora'] / mids[kind]:.2f}x"
+                print(line, file=file)
         for note in self.notes:
             print("note:", note, file=file)
 
@@ -415,12 +472,9 @@ def main():
     ap.add_argument("--dist", required=True)
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--before", help="a Velmora built from an earlier tree, run in every round too")
-    ap.add_argument("--floor-draws-itself", action="store_true",
-                    help="the floor draws pages as Velmora does without a GPU (no compositing), "
-                    "rather than as the engine does by default")
     ap.add_argument("--start-only", action="store_true",
-                    help="only the starts (to the store page drawn, with its parts, and offline), "
-                    "so that many rounds fit in a few minutes")
+                    help="only the starts (to the store page drawn, with its parts, and the "
+                    "offline starts), so that many rounds fit in a few minutes")
     args = ap.parse_args()
     if os.geteuid() != 0:
         sys.exit("bench.py: the sandbox's private network namespace needs root")

@@ -5,7 +5,12 @@
  * only the file work (cached_products reads saved.json, cache_products writes the arguments
  * through a temporary file). Ctrl+Shift+O loads the second address, as Velmora's menu does.
  *
- *   velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL [--draw-itself]
+ * It draws pages as Velmora does on the machine at hand: where there is no DRM render node, the
+ * engine draws them itself (hardware acceleration policy NEVER) rather than compositing through
+ * GL in software. --engine-drawing leaves the engine's default drawing; --confined runs the web
+ * process in the engine's bubblewrap sandbox, as Velmora's is.
+ *
+ *   velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL [--engine-drawing] [--confined]
  */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,7 +22,8 @@ static const char* dist_dir;
 static const char* data_dir;
 static const char* second_url;
 static WebKitWebView* view;
-static gboolean draw_itself;
+static gboolean engine_drawing;
+static gboolean confined;
 
 static const char ENTRY_POINT[] =
     "Object.defineProperty(window, 'velmoraShell', { value: Object.freeze({ invoke: (cmd, args) =>"
@@ -95,9 +101,7 @@ static gboolean load_second(GtkAccelGroup* group, GObject* window, guint key,
     return TRUE;
 }
 
-/* With --draw-itself, drawn as Velmora draws pages on a machine without a GPU (no DRM render
- * node): by the engine itself rather than composited through software GL. Without it, as the
- * engine draws by default. */
+/* Whether the machine has a GPU that GL can draw with: a DRM render node. */
 static gboolean has_render_node(void) {
     GDir* dir = g_dir_open("/dev/dri", 0, NULL);
     if (!dir) return FALSE;
@@ -111,6 +115,9 @@ static gboolean has_render_node(void) {
 
 static void activate(GtkApplication* application, gpointer first_url) {
     WebKitWebContext* context = webkit_web_context_get_default();
+    /* Before the first web view starts a web process. The local pages are served from this
+     * process, so the sandbox needs no path of ours. */
+    if (confined) webkit_web_context_set_sandbox_enabled(context, TRUE);
     webkit_web_context_register_uri_scheme(context, "velmora", serve, NULL, NULL);
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(context), "velmora");
@@ -127,7 +134,7 @@ static void activate(GtkApplication* application, gpointer first_url) {
 
     view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
     g_object_unref(content);
-    if (draw_itself && !has_render_node())
+    if (!engine_drawing && !has_render_node())
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GtkWidget* window = gtk_application_window_new(application);
@@ -145,9 +152,18 @@ static void activate(GtkApplication* application, gpointer first_url) {
 }
 
 int main(int argc, char** argv) {
-    draw_itself = argc == 6 && strcmp(argv[5], "--draw-itself") == 0;
-    if (argc != 5 && !draw_itself) {
-        g_printerr("usage: velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL [--draw-itself]\n");
+    gboolean usage = argc < 5;
+    for (int i = 5; i < argc; i++) {
+        if (strcmp(argv[i], "--engine-drawing") == 0)
+            engine_drawing = TRUE;
+        else if (strcmp(argv[i], "--confined") == 0)
+            confined = TRUE;
+        else
+            usage = TRUE;
+    }
+    if (usage) {
+        g_printerr("usage: velmora_floor DIST_DIR DATA_DIR FIRST_URL SECOND_URL"
+                   " [--engine-drawing] [--confined]\n");
         return 2;
     }
     dist_dir = argv[1];
