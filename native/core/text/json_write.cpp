@@ -1,48 +1,112 @@
 #include "text/json_write.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmora {
+namespace {
+
+bool needs_escape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Writes the escape of `c`, a byte that needs one, at `out`; returns the end of what it wrote.
+char* write_escape(char* out, unsigned char c) {
+    static constexpr char hex[] = "0123456789abcdef";
+    *out++ = '\\';
+    switch (c) {
+    case '"':
+    case '\\':
+        *out++ = static_cast<char>(c);
+        break;
+    case '\b':
+        *out++ = 'b';
+        break;
+    case '\f':
+        *out++ = 'f';
+        break;
+    case '\n':
+        *out++ = 'n';
+        break;
+    case '\r':
+        *out++ = 'r';
+        break;
+    case '\t':
+        *out++ = 't';
+        break;
+    default:
+        std::memcpy(out, "u00", 3);
+        out[3] = hex[c >> 4];
+        out[4] = hex[c & 0xF];
+        out += 5;
+    }
+    return out;
+}
+
+// The size of `utf8` written as a JSON string, counting each control character as a \u00xx
+// (so at most five bytes too many for each): a count that the compiler makes eight bytes at a
+// time, in blocks short enough for 16-bit counters.
+std::size_t escaped_size(std::string_view utf8) {
+    constexpr std::size_t BLOCK = 8192; // 5 x 8192 fits 16 bits
+    std::size_t size = utf8.size() + 2;
+    for (std::size_t from = 0; from < utf8.size(); from += BLOCK) {
+        std::uint16_t extra = 0;
+        for (const char byte : utf8.substr(from, BLOCK)) {
+            const auto c = static_cast<unsigned char>(byte);
+            extra += static_cast<std::uint16_t>((c == '"') + (c == '\\') + 5 * (c < 0x20));
+        }
+        size += extra;
+    }
+    return size;
+}
+
+} // namespace
 
 void append_json_string(std::string& out, std::string_view utf8) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t run = 0; // start of the bytes not yet written
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(utf8, run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+    const std::size_t room = escaped_size(utf8);
+    const std::size_t at = out.size();
+    out.resize_and_overwrite(at + room, [&](char* buffer, std::size_t) {
+        char* o = buffer + at;
+        const char* p = utf8.data();
+        const char* const end = p + utf8.size();
+        *o++ = '"';
+#if defined(__SSE2__)
+        // Sixteen bytes copied at once, then the output moved on to the first byte among them
+        // that needs an escape. Every byte left has its room still ahead of `o`, so the copy
+        // stays inside the room.
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+        const __m128i last_control = _mm_set1_epi8(0x1F);
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                             _mm_cmpeq_epi8(_mm_max_epu8(x, last_control), last_control));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            if (mask == 0) {
+                p += 16, o += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(mask);
+            p += plain, o += plain;
+            o = write_escape(o, static_cast<unsigned char>(*p++));
         }
-    }
-    out.append(utf8, run);
-    out += '"';
+#endif
+        for (; p < end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (needs_escape(c))
+                o = write_escape(o, c);
+            else
+                *o++ = static_cast<char>(c);
+        }
+        *o++ = '"';
+        return static_cast<std::size_t>(o - buffer);
+    });
 }
 
 void append_json_int(std::string& out, std::int64_t value) {

@@ -53,6 +53,73 @@ TEST(JsonString, EveryAsciiCharacterReadsBack) {
     }
 }
 
+// The writer as it was, byte by byte: the bytes written stay these.
+std::string written_byte_by_byte(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Long texts go sixteen bytes at a time: each character that is escaped, at every offset of a
+// text longer than two blocks, next to another one and at the end, comes out as it did.
+TEST(JsonString, LongTextsAsWrittenByteByByte) {
+    const std::vector<std::string> specials{
+        "\"",   "\\",   "\n",       std::string(1, '\0'), "\x1f",
+        "\"\\", "\t\"", "\u00E9\"", "\U0001F50B\x01"};
+    const std::string plain = "0123456789abcdefghijklmnopqrstuvwxyz\u20AC0123456789";
+    for (const std::string& special : specials)
+        for (std::size_t offset = 0; offset <= plain.size(); ++offset) {
+            const std::string text = plain.substr(0, offset) + special + plain.substr(offset);
+            EXPECT_EQ(written(text), written_byte_by_byte(text)) << offset;
+            EXPECT_EQ(written(text + special), written_byte_by_byte(text + special)) << offset;
+        }
+    const std::string all_escaped(100, '"');
+    EXPECT_EQ(written(all_escaped), written_byte_by_byte(all_escaped));
+    const std::string all_controls(100, '\x02');
+    EXPECT_EQ(written(all_controls), written_byte_by_byte(all_controls));
+}
+
+// Appending keeps what the string held.
+TEST(JsonString, AppendsAfterWhatIsThere) {
+    std::string out = "[1,";
+    append_json_string(out, std::string(40, 'x') + "\"");
+    EXPECT_EQ(out, "[1," + written_byte_by_byte(std::string(40, 'x') + "\""));
+}
+
 struct IntCase {
     const char* name;
     std::int64_t value;
