@@ -104,6 +104,10 @@ class StoreUp(ProgramTest):
         probe = self.sb.requests(path="/robots.txt")
         self.assertEqual(len(probe), 1)
         self.assertEqual(probe[0]["headers"].get("sec-fetch-mode"), "no-cors")
+        # The workspace comes on the connection that the probe opened, rather than paying for a
+        # connection of its own.
+        workspace = self.sb.requests(path="/workspace")
+        self.assertEqual(workspace[0]["client_port"], probe[0]["client_port"])
 
 
 if __name__ == "__main__":

@@ -93,6 +93,9 @@ def product(slug):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # As servers do (nginx's tcp_nodelay): without it, an answer's body waits behind its headers
+    # for the client's delayed acknowledgement, 40 ms on Linux, in every answer.
+    disable_nagle_algorithm = True
     server_version = "TestStore/1"
 
     def log_message(self, *args):
@@ -116,7 +119,9 @@ class Handler(BaseHTTPRequestHandler):
         self.server.record({
             "time": time.time(), "method": self.command, "host": host, "path": url.path,
             "query": url.query, "params": query, "body": body,
-            "headers": {k.lower(): v for k, v in self.headers.items()}})
+            "headers": {k.lower(): v for k, v in self.headers.items()},
+            # Which connection it came on: requests on one connection share the client's port.
+            "client_port": self.client_address[1]})
         if url.path == "/__stream":
             return self.stream(query)
         status, ctype, data, *extra = self.route(host, url.path, query)
