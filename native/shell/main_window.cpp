@@ -147,7 +147,6 @@ Status MainWindow::build() {
     // of ours: the local pages are served from this process, storage is the network process's.
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     register_local_scheme(context);
-    enable_spelling(context);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     if (auto connected = connect_page_channel(content, *options_.app); !connected) {
@@ -221,6 +220,10 @@ Status MainWindow::build() {
     gtk_container_add(GTK_CONTAINER(window_), box);
 
     webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
+    // Loading the dictionaries takes the toolkit tens of milliseconds: done while the web
+    // process that the load has just launched starts, rather than before. Nothing reaches a page
+    // before this function has returned.
+    enable_spelling(webkit_web_view_get_context(view_));
 
     state_keeper_ = std::make_unique<WindowStateKeeper>(options_.app->window_state(), window_,
                                                         GTK_WIDGET(view_), menu_height);
