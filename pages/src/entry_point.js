@@ -20,20 +20,34 @@
   const pending = new Map();
   let next = 0;
 
+  // An answer comes as the parts of its JSON text, `more` on every part but the last; a
+  // rejection as its text, also after parts. The parts are parsed once the last is in.
   window.addEventListener('message', (event) => {
     const reply = event.data;
     if (event.source !== window || !reply || reply.__velmoraReply !== true) return;
     const call = pending.get(reply.id);
     if (!call) return;
+    if (reply.ok && reply.more) {
+      call.parts.push(reply.text);
+      return;
+    }
     pending.delete(reply.id);
-    if (reply.ok) call.resolve(reply.value);
-    else call.reject(new Error(reply.error));
+    if (!reply.ok) {
+      call.reject(new Error(reply.error));
+      return;
+    }
+    call.parts.push(reply.text);
+    try {
+      call.resolve(JSON.parse(call.parts.join('')));
+    } catch (error) {
+      call.reject(error);
+    }
   });
 
   const invoke = (cmd, args) =>
     new Promise((resolve, reject) => {
       const id = ++next;
-      pending.set(id, { resolve, reject });
+      pending.set(id, { resolve, reject, parts: [] });
       try {
         post({ __velmoraCall: true, id, cmd: String(cmd), args: args === undefined ? {} : args }, '*');
       } catch (error) {

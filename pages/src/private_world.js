@@ -11,9 +11,11 @@
   const bytes = (text) => encoder.encode(text).length;
 
   // Arguments and answer cross as JSON text: the native side reads text far faster than it
-  // converts script values. It gives a long answer in parts, so that no single hand-over holds
-  // its UI thread for long.
-  const post = async (call) => {
+  // converts script values, and a text crosses to the page world far faster than the value
+  // parsed from it. A long answer comes in parts, so that no single hand-over holds the UI
+  // thread for long; each part goes on to the page as it comes, while the next one is asked
+  // for, and the page parses the parts joined. `give(text, more)` passes a part on.
+  const post = async (call, give) => {
     const href = window.location.href;
     const cmd = call.cmd;
     const args = JSON.stringify(call.args);
@@ -22,25 +24,23 @@
     if (size > MAX_PAGE_CALL_BYTES)
       throw new Error(`page call too large: ${size} bytes, at most ${MAX_PAGE_CALL_BYTES}`);
     const handler = window.webkit.messageHandlers.velmora;
-    // A long answer comes in parts, each with the ticket of the next one (0 after the last).
+    // Each part comes with the ticket of the next one (0 after the last).
     let reply = await handler.postMessage({ cmd, args, href });
-    const parts = [reply.text];
     while (reply.next) {
+      give(reply.text, true);
       reply = await handler.postMessage({ part: reply.next, href });
-      parts.push(reply.text);
     }
-    return JSON.parse(parts.length === 1 ? parts[0] : parts.join(''));
+    give(reply.text, false);
   };
 
   window.addEventListener('message', async (event) => {
     const call = event.data;
     if (!event.isTrusted || event.source !== window || !call || call.__velmoraCall !== true) return;
-    let reply;
+    const reply = (fields) => window.postMessage({ __velmoraReply: true, id: call.id, ...fields }, '*');
     try {
-      reply = { __velmoraReply: true, id: call.id, ok: true, value: await post(call) };
+      await post(call, (text, more) => reply({ ok: true, text, more }));
     } catch (error) {
-      reply = { __velmoraReply: true, id: call.id, ok: false, error: String((error && error.message) || error) };
+      reply({ ok: false, error: String((error && error.message) || error) });
     }
-    window.postMessage(reply, '*');
   });
 })();

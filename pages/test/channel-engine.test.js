@@ -24,6 +24,7 @@ const LIMIT = 200;
 // answer as {text, next}, JSON text in parts, `next` the ticket of the next part (0 after the
 // last), which the private world asks for with {part, href}. It records every message, a call
 // with its arguments parsed and whether they came as text, and answers { echoed: arguments },
+// "answered" once the page calls window.release() (command "held"),
 // a text of its own (command "text"), the text of window.longAnswer in parts of `size` code
 // units (command "parts"; with `lose`, the rest is not kept), or throws ("fails").
 function fakeHandler(limit) {
@@ -51,6 +52,10 @@ function fakeHandler(limit) {
           const { cmd, args, href } = message;
           window.received.push({ cmd, args: JSON.parse(args), href, text: typeof args === 'string' });
           if (cmd === 'fails') throw new Error('cache_products: `items` is missing');
+          if (cmd === 'held') {
+            await new Promise((resolve) => (window.release = resolve));
+            return { text: '"answered"', next: 0 };
+          }
           if (cmd === 'text') return { text: JSON.parse(args).answer, next: 0 };
           if (cmd === 'parts') {
             const { size, lose } = JSON.parse(args);
@@ -131,6 +136,58 @@ test('a long answer is asked for part by part and parsed whole; a refused part r
   const parts = (await page.evaluate(() => window.received)).filter((m) => 'part' in m);
   assert.deepEqual(parts.map((m) => m.part), [...Array.from({ length: count - 1 }, (_, k) => k + 1), count]);
   assert.ok(parts.every((m) => m.href === `${site}/page`));
+});
+
+test('each part of a long answer goes on to the page world by itself, the last one marked', async (t) => {
+  const page = await channelPage(t);
+  const answer = JSON.stringify({ items: Array.from({ length: 40 }, (_, k) => `\u20ac${k}`) });
+  const size = 32;
+  const seen = await page.evaluate(
+    async ([answer, size]) => {
+      window.longAnswer = answer;
+      // What the page world is given.
+      const seen = [];
+      addEventListener('message', (event) => {
+        if (event.data && event.data.__velmoraReply) seen.push({ more: event.data.more, text: event.data.text });
+      });
+      const value = await window.velmoraShell.invoke('parts', { size });
+      // The last part's event reaches this listener after the call has settled.
+      await new Promise((resolve) => setTimeout(resolve));
+      return { value, seen };
+    },
+    [answer, size],
+  );
+  const count = Math.ceil(answer.length / size);
+  assert.deepEqual(seen.value, JSON.parse(answer));
+  assert.equal(seen.seen.length, count);
+  assert.equal(seen.seen.map((m) => m.text).join(''), answer);
+  assert.deepEqual(seen.seen.map((m) => m.more), [...Array(count - 1).fill(true), false]);
+});
+
+test('a part refused midway rejects the call, and what came before it reaches no later call', async (t) => {
+  const page = await channelPage(t);
+  const outcomes = await page.evaluate(async () => {
+    window.longAnswer = JSON.stringify({ long: 'x'.repeat(100) });
+    const lost = await window.velmoraShell.invoke('parts', { size: 10, lose: true }).then(
+      () => 'resolved',
+      (error) => error.message,
+    );
+    return [lost, await window.velmoraShell.invoke('text', { answer: '[1]' })];
+  });
+  assert.deepEqual(outcomes, ['no answer part 1 is kept for this page', [1]]);
+});
+
+test('replies a frame posts to the page, parts and last, settle no call of the page', async (t) => {
+  const page = await channelPage(t, { frame: 'https://other.test/frame' });
+  const frame = page.frames().find((f) => f.url() === 'https://other.test/frame');
+  const pending = page.evaluate(() => window.velmoraShell.invoke('held', {}));
+  await page.waitForFunction(() => window.release);
+  await frame.evaluate(() => {
+    for (const [more, text] of [[true, '"from the '], [false, 'frame"']])
+      window.parent.postMessage({ __velmoraReply: true, id: 1, ok: true, more, text }, '*');
+  });
+  await page.evaluate(() => window.release());
+  assert.equal(await pending, 'answered');
 });
 
 test('a call over the limit is refused without reaching the handler, counted in UTF-8 bytes', async (t) => {

@@ -5,6 +5,7 @@
 #include "support/fake_platform.h"
 #include "support/page_call.h"
 #include "support/temp_dir.h"
+#include "text/ascii_json.h"
 #include "text/json_write.h"
 
 #include <gtest/gtest.h>
@@ -385,8 +386,9 @@ TEST_F(AppStart, TheLargestProductBatchIsSaved) {
     EXPECT_EQ(read_saved(data_dir()).items.size(), MAX_OFFERED_PRODUCTS);
 }
 
-// Calls as the channel makes them, on a full catalog of 1.1 MB (three parts) with the window on
-// the saved-catalog page: first parts are collected as they are handed over.
+// Calls as the channel makes them, on a full catalog of 1.1 MB (2.6 MB written in ASCII, six
+// parts) with the window on the saved-catalog page: first parts are collected as they are handed
+// over.
 class AnswerInParts : public AppStart {
 protected:
     static constexpr const char* OFFLINE = "velmora://app/index.html?offline";
@@ -433,7 +435,7 @@ TEST_F(AnswerInParts, TheCatalogIsReadOffTheUIThreadAndTwoCallsAtOnceEachGetAllO
     // Taken in turns: the second call's first part, then all of the first call's answer.
     Result<AnswerPart> second = std::move(first[1]);
     EXPECT_EQ(joined(std::move(first[0])), whole);
-    EXPECT_EQ(parts, 3);
+    EXPECT_EQ(parts, 6);
     EXPECT_EQ(joined(std::move(second)), whole);
 }
 
@@ -528,7 +530,7 @@ TEST_F(FileWork, AReadCalledAfterASaveWaitsForItAndTheSavesLateAnswerIsStale) {
     EXPECT_EQ(first[0].error(), "stale page: \"cache_products\" was called from a document that "
                                 "the main window no longer shows");
     EXPECT_EQ(saved_slugs(1), (std::vector<std::string>{"new"}));
-    EXPECT_EQ(joined(std::move(first[1])), read_saved_json(data_dir()));
+    EXPECT_EQ(joined(std::move(first[1])), ascii_json(read_saved_json(data_dir())));
 }
 
 // A save that fails off the UI thread answers with the save's error, as a direct call does,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,26 @@ TEST_F(PageCommands, CachedProductsBeforeAnySaveIsTheEmptyCatalog) {
     ASSERT_EQ(parser.parse(text).get(root), simdjson::SUCCESS) << text;
     EXPECT_EQ(std::string_view(root["at"]), "");
     EXPECT_EQ(simdjson::dom::array(root["items"]).size(), 0u);
+}
+
+// The catalog comes to the page in ASCII, its other characters escaped, as the same value.
+TEST_F(PageCommands, CachedProductsIsAsciiWithTheSavedCharacters) {
+    // As JSON: a battery, a euro sign, an e with acute, an escaped quote.
+    const std::string name = "Akku \xF0\x9F\x94\x8B \xE2\x82\xAC caf\xC3\xA9 \\\"";
+    ASSERT_EQ(
+        ok("cache_products",
+           R"({"items":[{"slug":"a","name":")" + name +
+               R"(","category":"B","variants":[{"sku":"S","name":"","base_price_cents":null,"stock":""}]}],"at":"t"})"),
+        "null");
+    const std::string text = ok("cached_products");
+    EXPECT_TRUE(std::ranges::all_of(text, [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << text;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    ASSERT_EQ(parser.parse(text).get(root), simdjson::SUCCESS) << text;
+    EXPECT_EQ(std::string_view(root["items"].at(0)["name"]),
+              "Akku \xF0\x9F\x94\x8B \xE2\x82\xAC caf\xC3\xA9 \"");
 }
 
 TEST_F(PageCommands, TwentyProductsAreSavedAndComeBackFirstInOrder) {
