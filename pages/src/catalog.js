@@ -12,12 +12,13 @@ export function money(cents) {
 
 // One row per variant of every saved product, in catalog order, with the lower-case text a
 // search looks in (SKU and part name, a line break between them), made once for the life of the
-// page. The price is formatted by `price` when the row is drawn: most rows of a large catalog
-// never are.
-export function tableRows(products) {
+// page; only the first `limit` of them when given. The price is formatted by `price` when the
+// row is drawn: most rows of a large catalog never are.
+export function tableRows(products, limit = Infinity) {
   const all = [];
   for (const product of products) {
     for (const variant of product.variants) {
+      if (all.length === limit) return all;
       const part = variant.name ? `${product.name} — ${variant.name}` : product.name;
       all.push({
         sku: variant.sku,

@@ -19,6 +19,10 @@ const CARRY_MS = 1000;
 // Room kept above and below the row of a scan brought into view: the scanner pill lies at the
 // bottom of the window.
 const REVEAL_MARGIN_PX = 80;
+// The least height of a table row (a line of 21 px and 20 px of padding, offline.css), by
+// which the rows that fill the first screen are counted: those are drawn before the whole
+// table is made.
+const ROW_PX = 41;
 
 // The latest scan: its code, when it was made (ms), and whether the catalog has shown it. A
 // scan made before the catalog is shown waits for it.
@@ -141,9 +145,16 @@ async function showOffline() {
   $('offline').hidden = false;
   $('note').textContent = note(saved.at);
   $('empty').hidden = saved.items.length > 0;
-  const search = new TableSearch(tableRows(saved.items));
+  // The first screen's rows are drawn first; the whole table and its search are made once the
+  // page has been drawn, or as soon as a search or a scan needs them.
+  let search = null;
+  const searched = () => (search ??= new TableSearch(tableRows(saved.items)));
+  const firstScreen = tableRows(saved.items, Math.ceil(innerHeight / ROW_PX) + 1);
   const windowed = new WindowedRows($('rows'), newRow, fillRow);
-  const render = () => windowed.show(search.rows($('q').value));
+  const render = () => {
+    const query = $('q').value;
+    windowed.show(search || query.trim() ? searched().rows(query) : firstScreen);
+  };
   // A search typed or changed by the user ends what a scan showed.
   $('q').addEventListener('input', () => {
     marked = '';
@@ -161,7 +172,7 @@ async function showOffline() {
     shown.shown = true;
     $('q').value = shown.code;
     marked = shown.code.toLowerCase();
-    const rows = search.rows(shown.code);
+    const rows = searched().rows(shown.code);
     windowed.show(rows);
     const at = rows.findIndex((row) => row.sku.toLowerCase() === marked);
     notFound(at >= 0 ? null : shown.code);
@@ -174,6 +185,10 @@ async function showOffline() {
   $('q').focus();
   if (scan) lookUp();
   else render();
+  if (search) return;
+  await drawn();
+  searched();
+  if (windowed.shown === firstScreen) render();
 }
 
 // The error page opens the catalog with the code scanned there.

@@ -341,11 +341,13 @@ describe('offline page', () => {
       const o = await open(t, { catalog: largest });
       await o.page.goto(`${LOCAL}/index.html?offline`);
       await o.page.locator('#offline').waitFor();
+      // The first screen comes first; the page has the height of all the rows once the whole
+      // table is made, after the first screen has been drawn.
+      await o.page.waitForFunction((least) => document.documentElement.scrollHeight > least, skus.length * 30);
       const first = await drawn(o.page);
       assert.ok(first.all.length > 10 && first.all.length < 200, `drew ${first.all.length} of ${skus.length} rows`);
       assert.deepEqual(first.all, skus.slice(0, first.all.length));
       assert.ok(first.inView.length > 5, 'the view is filled with rows');
-      assert.ok(first.height > skus.length * 30, 'the page is as high as all the rows');
 
       const searches = [
         { q: 'p157-', want: skus.filter((s) => s.startsWith('P157-')) },
@@ -359,6 +361,39 @@ describe('offline page', () => {
         assert.ok(seen.all.length === want.length || seen.inView.length > 5, `${q}: all it keeps, or a full view`);
       }
     });
+
+    // Typed in the moment after the first screen is shown, before the whole table is made.
+    for (const q of ['p157-', '']) {
+      test(`a search typed before the whole table is made keeps the right rows: "${q}"`, async (t) => {
+        const o = await open(t, { catalog: largest });
+        await o.page.addInitScript((q) => {
+          new MutationObserver((_, observer) => {
+            if (document.getElementById('offline')?.hidden !== false) return;
+            observer.disconnect();
+            window.__typedAtHeight = document.documentElement.scrollHeight;
+            const field = document.getElementById('q');
+            field.value = q;
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+            window.__typedRows = [...document.getElementById('rows').rows].map((tr) => tr.cells[0].textContent);
+          }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+        }, q);
+        await o.page.goto(`${LOCAL}/index.html?offline`);
+        await o.page.locator('#offline').waitFor();
+        await settled(o.page);
+        // Wait out the frame after which the whole table is made.
+        await o.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))));
+        assert.ok((await o.page.evaluate(() => window.__typedAtHeight)) < skus.length * 30, 'typed before all rows were there');
+        const want = skus.filter((s) => s.toLowerCase().includes(q));
+        const typed = await o.page.evaluate(() => window.__typedRows);
+        assert.ok(typed.length > 5, `drew ${typed.length} rows at once`);
+        assert.deepEqual(typed, want.slice(0, typed.length), 'the rows drawn for the key');
+        const seen = await drawn(o.page);
+        assert.equal(await o.page.inputValue('#q'), q);
+        assert.ok(seen.all.length > 5, `drew ${seen.all.length} rows`);
+        assert.deepEqual(seen.all, want.slice(0, seen.all.length));
+        assert.ok(seen.height > want.length * 30, 'the page is as high as the rows kept');
+      });
+    }
 
     for (const q of ['', 'p2']) {
       test(`keys scroll to rows outside the first window and back${q ? ', while searching' : ''}`, async (t) => {
