@@ -17,7 +17,7 @@
 #include "page_keys.h"
 #include "page_overlay.h"
 #include "print_dialog.h"
-#include "view/spelling_languages.h"
+#include "spelling.h"
 #include "view/window_fit.h"
 #include "view_controls.h"
 #include "window_state_keeper.h"
@@ -26,7 +26,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace velmora::shell {
 namespace {
@@ -63,32 +62,6 @@ void set_icon(GtkWindow* window) {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
-}
-
-// Spell-checking in editable fields, in the languages of the user's locale that have an
-// installed dictionary, else in US English, with suggestions in the context menu.
-void enable_spelling(WebKitWebContext* context) {
-    const auto set_languages = [context](const std::vector<std::string>& languages) {
-        std::vector<const char*> list;
-        for (const auto& language : languages)
-            list.push_back(language.c_str());
-        list.push_back(nullptr);
-        webkit_web_context_set_spell_checking_languages(context, list.data());
-    };
-    std::vector<std::string_view> names;
-    for (const char* const* name = g_get_language_names(); name && *name; ++name)
-        names.emplace_back(*name);
-    // The toolkit keeps only the languages whose dictionary it could load.
-    std::vector<std::string> loaded;
-    if (const auto wanted = view::spelling_languages(names); !wanted.empty()) {
-        set_languages(wanted);
-        for (const gchar* const* language =
-                 webkit_web_context_get_spell_checking_languages(context);
-             language && *language; ++language)
-            loaded.emplace_back(*language);
-    }
-    if (const auto in_use = view::spelling_in_use(loaded); in_use != loaded) set_languages(in_use);
-    webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 // The web view's first size and its minimum on the monitor the window opens on (the primary
@@ -184,6 +157,7 @@ Status MainWindow::build() {
     // Ctrl+wheel zooms, before the web view scrolls.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
     connect_context_menu(view_, *downloads_, *options_.app);
+    check_spelling_from_first_input(view_);
     gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
@@ -356,7 +330,9 @@ void MainWindow::edit(const char* command) {
         if (name == WEBKIT_EDITING_COMMAND_SELECT_ALL) gtk_editable_select_region(field, 0, -1);
         return;
     }
-    if (view_) webkit_web_view_execute_editing_command(view_, command);
+    if (!view_) return;
+    ensure_spelling(view_);
+    webkit_web_view_execute_editing_command(view_, command);
 }
 
 void MainWindow::close() {

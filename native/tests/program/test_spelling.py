@@ -1,6 +1,7 @@
 """Spell-checking in a store page's text field, in the languages of the user's locale, or in US
 English where no dictionary of those is installed (the machine has only hunspell-en-us), with
-the suggestions in the field's context menu."""
+the suggestions in the field's context menu. The dictionaries are loaded at the first key or
+click that reaches the page, not at start."""
 
 import unittest
 
@@ -20,7 +21,25 @@ addEventListener('load', () => { t.focus(); report('load', { height: String(inne
 </script>"""
 
 
+def dictionary_loaded(pid):
+    """Whether the process has a spell-checking dictionary loaded (the machine's is hunspell's)."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
+        return "libhunspell" in maps.read()
+
+
 class Spelling(ProgramTest):
+
+    def corrected_from_menu(self, p, wid, load, correction):
+        """Opens the context menu on the word at the field's left edge and takes its first item;
+        waits for the field's value to be `correction` (the wait fails when the menu's first
+        item is no correction)."""
+        # The word starts at the field's left edge; the web view lies below the menu bar.
+        offset = self.sb.x.size(wid)[1] - int(load["height"])
+        self.sb.x.click(wid, 50, 34 + offset, button=3)
+        wait_until("the context menu", lambda: popups(self.sb, p.pid))
+        self.sb.x.keys(None, "Down", "Return")
+        wait_until("the menu to close", lambda: not popups(self.sb, p.pid))
+        self.sb.wait_probe("the corrected word", ev="value", value=correction)
 
     def typed_and_corrected(self, lang, correction):
         """Types a misspelt word into the field, opens the context menu on it and takes its
@@ -32,14 +51,19 @@ class Spelling(ProgramTest):
         load = self.sb.wait_probe("the field", ev="load", path="/workspace")
         self.sb.x.keys(wid, *"recieve", "space", apart_ms=30)
         self.sb.wait_probe("the typed word", ev="value", value="recieve ")
-        # The word starts at the field's left edge; the web view lies below the menu bar.
-        offset = self.sb.x.size(wid)[1] - int(load["height"])
-        self.sb.x.click(wid, 50, 34 + offset, button=3)
-        wait_until("the context menu", lambda: popups(self.sb, p.pid))
-        self.sb.x.keys(None, "Down", "Return")
-        wait_until("the menu to close", lambda: not popups(self.sb, p.pid))
-        self.sb.wait_probe("the corrected word", ev="value", value=correction)
+        self.corrected_from_menu(p, wid, load, correction)
         return self.sb.probes(ev="value")[-1]["value"]
+
+    def test_a_word_the_page_filled_in_gets_a_suggestion_at_the_first_click(self):
+        # No key before the context menu: the click that opens it loads the dictionary first.
+        self.sb.page("store.test", "/workspace", FIELD_PAGE.replace(
+            "t.focus();", "t.value = 'recieve '; t.focus();"))
+        p = self.program(LANG="en_US.UTF-8", LANGUAGE="")
+        wid = p.window()
+        load = self.sb.wait_probe("the field", ev="load", path="/workspace")
+        self.assertFalse(dictionary_loaded(p.pid), "a dictionary loaded before any input")
+        self.corrected_from_menu(p, wid, load, "receive ")
+        self.assertTrue(dictionary_loaded(p.pid))
 
 
 # name: the locale a misspelt word gets its US English suggestion in
