@@ -193,11 +193,9 @@ Status MainWindow::build() {
     gtk_box_pack_start(GTK_BOX(box), page_->widget(), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
 
+    // The spelling dictionaries are not loaded here: they wait for the first input (spelling.h),
+    // so that the start neither waits for them nor keeps them for a clerk who never types.
     webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
-    // Loading the dictionaries takes the toolkit tens of milliseconds: done while the web
-    // process that the load has just launched starts, rather than before. Nothing reaches a page
-    // before this function has returned.
-    enable_spelling(webkit_web_view_get_context(view_));
 
     state_keeper_ = std::make_unique<WindowStateKeeper>(options_.app->window_state(), window_,
                                                         GTK_WIDGET(view_), menu_height);
