@@ -50,8 +50,7 @@ void check_spelling_from_first_input(WebKitWebView* view) {
 void ensure_spelling(WebKitWebView* view) {
     if (g_object_get_data(G_OBJECT(view), READY)) return;
     g_object_set_data(G_OBJECT(view), READY, GINT_TO_POINTER(1));
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_input),
-                                         nullptr);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_input), nullptr);
     enable_spelling(webkit_web_view_get_context(view));
 }
 
