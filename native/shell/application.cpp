@@ -4,6 +4,7 @@
 #include "config/identity.h"
 #include "debug_log.h"
 #include "desktop.h"
+#include "engine_drawing.h"
 #include "storage/data_dir.h"
 
 #include <glib/gstdio.h>
@@ -80,6 +81,7 @@ Application::~Application() {
 Status Application::run(App& app) {
     app_ = &app;
     cache_dir_ = claim_cache_folder(); // before anything else reads the cache home
+    announce_drawing_itself();         // before any thread runs
     g_set_prgname(std::string(config::IDENTIFIER).c_str());
     // The name people see, and the accessible name of the application.
     g_set_application_name(std::string(config::PRODUCT_NAME).c_str());

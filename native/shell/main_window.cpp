@@ -6,6 +6,7 @@
 #include "context_menu.h"
 #include "download_list_window.h"
 #include "downloads.h"
+#include "engine_drawing.h"
 #include "find_bar.h"
 #include "full_screen.h"
 #include "link_status.h"
@@ -34,18 +35,6 @@ constexpr int INNER_WIDTH = 1280, INNER_HEIGHT = 840;
 constexpr int MIN_INNER_WIDTH = 900, MIN_INNER_HEIGHT = 600;
 // What the window manager's frame is taken to add before the window has one to measure.
 constexpr int FRAME_WIDTH = 16, FRAME_HEIGHT = 48;
-
-// Whether the machine has a GPU that GL can draw with: a DRM render node. Without one, GL is
-// Mesa's software rasteriser.
-bool has_render_node() {
-    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-    if (!dir) return false;
-    bool found = false;
-    while (const char* name = g_dir_read_name(dir))
-        if (g_str_has_prefix(name, "renderD")) found = true;
-    g_dir_close(dir);
-    return found;
-}
 
 const std::string GONE = "the window \"main\" is gone";
 
@@ -146,6 +135,8 @@ Status MainWindow::build() {
     g_object_unref(settings);
     g_object_unref(content);
     g_object_unref(context);
+    // The engine has read what it was told of its drawing (engine_drawing.h).
+    withdraw_drawing_itself();
     if (!view_) return fail("the web view could not be created");
     // WebKit 2.50, drawing without compositing, crashes on the UI thread soon after a view that
     // had shown a page in full screen is finalized while the event loop still runs. So the view

@@ -76,6 +76,26 @@ class WebProcess(ProgramTest):
             self.assertIn(f"XDG_CACHE_HOME={cache_home}".encode(),
                           Path(f"/proc/{pid}/environ").read_bytes().split(b"\0"))
 
+    def web_environment(self, **env):
+        """The environment the page's web processes were started with."""
+        p, _ = self.started(**env)
+        web = wait_until("the page's web process", lambda: [
+            pid for pid, name in descendants(p.pid) if name == WEB_PROCESS])
+        environments = [Path(f"/proc/{pid}/environ").read_bytes().split(b"\0") for pid in web]
+        p.stop()   # one program at a time: a second start hands over to the first
+        return environments
+
+    def test_what_the_engine_is_told_of_its_drawing_stays_out_of_the_programs_it_starts(self):
+        # The machine has no GPU: the program tells the engine before its web context exists
+        # that it draws pages itself, and takes that back before the web process starts; a
+        # setting of the user's own stays as it was, for the engine and for what it starts.
+        for name, env, expected in (
+                ("set by the program", {}, False),
+                ("set by the user", {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, True)):
+            with self.subTest(name):
+                for environ in self.web_environment(**env):
+                    self.assertEqual(b"WEBKIT_DISABLE_DMABUF_RENDERER=1" in environ, expected)
+
 
 if __name__ == "__main__":
     unittest.main()
