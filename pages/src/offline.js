@@ -3,7 +3,7 @@
 // query "offline", it shows the saved catalog as a searchable table. In its start role it goes on
 // by itself once the store answers again. In scanner mode a scanned code becomes the search and
 // its row is marked; the query "code" (from the error page) is such a scan.
-import { TableSearch, price, tableRows } from './catalog.js';
+import { TableSearch, money, price, tableRows } from './catalog.js';
 import { invoke, localScanner } from './local_scanner.js';
 import { lookupAddress } from './scanner.js';
 import { storeWatch } from './probe.js';
@@ -139,7 +139,11 @@ function notFound(code) {
 
 // Reads the catalog once; neither a search nor a failed retry reads it again.
 async function showOffline() {
-  const saved = await invoke('cached_products', {});
+  const reading = invoke('cached_products', {});
+  // The price format costs several ms to make; it is made while the catalog comes, once the
+  // call has gone out (a task after the call's message to the private world).
+  setTimeout(() => money(0));
+  const saved = await reading;
   await parsed;
   $('connecting').hidden = true;
   $('offline').hidden = false;

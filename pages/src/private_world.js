@@ -27,8 +27,10 @@
     // Each part comes with the ticket of the next one (0 after the last).
     let reply = await handler.postMessage({ cmd, args, href });
     while (reply.next) {
+      // The next part is asked for first: the UI process makes it while this one goes on.
+      const next = handler.postMessage({ part: reply.next, href });
       give(reply.text, true);
-      reply = await handler.postMessage({ part: reply.next, href });
+      reply = await next;
     }
     give(reply.text, false);
   };

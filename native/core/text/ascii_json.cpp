@@ -3,48 +3,54 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace velmora {
 namespace {
-
-void append_escape(std::string& out, unsigned unit) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += HEX[(unit >> shift) & 0xF];
-}
 
 bool ascii(char c) {
     return static_cast<unsigned char>(c) < 0x80;
 }
 
+char* write_escape(char* out, unsigned unit) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *out++ = HEX[(unit >> shift) & 0xF];
+    return out;
+}
+
 } // namespace
 
 std::string ascii_json(std::string json) {
-    const auto first = std::ranges::find_if_not(json, ascii);
-    if (first == json.end()) return json;
-    std::string out;
-    // Most non-ASCII characters take three bytes and six escaped: room for some growth.
-    out.reserve(json.size() + json.size() / 4);
     const std::string_view text(json);
-    std::size_t i = static_cast<std::size_t>(first - json.begin());
-    out.append(text.substr(0, i));
-    while (i < text.size()) {
-        const std::size_t run = i;
-        while (i < text.size() && ascii(text[i]))
-            ++i;
-        out.append(text.substr(run, i - run));
-        if (i == text.size()) break;
-        const Utf8Step step = decode_utf8(text, i);
-        i += step.length;
-        const char32_t c = step.code_point;
-        if (c >= 0x10000) {
-            append_escape(out, 0xD800 + ((c - 0x10000) >> 10));
-            append_escape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            append_escape(out, c);
+    const auto first = std::ranges::find_if_not(text, ascii);
+    if (first == text.end()) return json;
+    // Room for the most it can take: each byte that is not ASCII begins at most one escape of
+    // six bytes (a character of four bytes takes two), and the room is not filled first.
+    const auto others = static_cast<std::size_t>(std::ranges::count_if(text, std::not_fn(ascii)));
+    std::string out;
+    out.resize_and_overwrite(text.size() + 5 * others, [&](char* start, std::size_t) {
+        std::size_t i = static_cast<std::size_t>(first - text.begin());
+        char* at = std::ranges::copy(text.substr(0, i), start).out;
+        while (i < text.size()) {
+            if (ascii(text[i])) {
+                *at++ = text[i++];
+                continue;
+            }
+            const Utf8Step step = decode_utf8(text, i);
+            i += step.length;
+            const char32_t c = step.code_point;
+            if (c >= 0x10000) {
+                at = write_escape(at, 0xD800 + ((c - 0x10000) >> 10));
+                at = write_escape(at, 0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                at = write_escape(at, c);
+            }
         }
-    }
+        return static_cast<std::size_t>(at - start);
+    });
     return out;
 }
 
