@@ -162,31 +162,36 @@ Status MainWindow::build() {
     connect_page_keys(window_, view_);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
 
+    // What appears while the user works lies over the page and takes none of its room: the
+    // load line along its top edge, the find bar and the downloads along its bottom edge, and
+    // above them the address of the link under the pointer.
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    page_ = std::make_unique<PageOverlay>(GTK_WIDGET(view_));
+    page_->add_over_top(connect_view_controls(view_));
+    gtk_box_pack_start(GTK_BOX(box), page_->widget(), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), box);
+    // The start page's load launches the web process, which then starts beside the rest of the
+    // window's building (the menu bar's first style, the bars) rather than after it. The view
+    // is in its window by then, and the load line is there for the notifications that come in
+    // the call.
+    // The spelling dictionaries are not loaded here: they wait for the first input (spelling.h),
+    // so that the start neither waits for them nor keeps them for a clerk who never types.
+    webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
+
     int menu_height = 0;
     if (options_.menu) {
         GtkWidget* bar = options_.menu->widget();
         gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(box), bar, 0); // above the page
         gtk_window_add_accel_group(window_, options_.menu->accel_group());
         gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
     }
-    // What appears while the user works lies over the page and takes none of its room: the
-    // load line along its top edge, the find bar and the downloads along its bottom edge, and
-    // above them the address of the link under the pointer.
-    page_ = std::make_unique<PageOverlay>(GTK_WIDGET(view_));
-    page_->add_over_top(connect_view_controls(view_));
     find_bar_ = std::make_unique<FindBar>(view_);
     page_->add_bar(find_bar_->widget());
     page_->add_bar(downloads_->bar());
     download_list_ = std::make_unique<DownloadListWindow>(window_, *options_.app);
     downloads_->on_change([list = download_list_.get()] { list->refresh(); });
     page_->add_over_bottom(connect_link_status(view_));
-    gtk_box_pack_start(GTK_BOX(box), page_->widget(), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window_), box);
-
-    // The spelling dictionaries are not loaded here: they wait for the first input (spelling.h),
-    // so that the start neither waits for them nor keeps them for a clerk who never types.
-    webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
 
     state_keeper_ = std::make_unique<WindowStateKeeper>(options_.app->window_state(), window_,
                                                         GTK_WIDGET(view_), menu_height);
