@@ -34,6 +34,7 @@ from xdisplay import Connection, StallMeter, count_colour, enter_network_of  # n
 STORE = "https://store.test"
 START_PAGE = "velmora://app/index.html"
 OFFLINE_URL = "velmora://app/index.html?offline"
+SCROLLBAR = 24              # px at the window's right edge that the overlay scrollbar may use
 BORDER = 0x7C818B           # the offline page's border colour, which only it draws
 DATA_DIR_NAME = "tech.velmora.desktop"
 CALLS = 5                   # cache_products calls per run
@@ -88,9 +89,11 @@ field.addEventListener('keydown', async (e) => {
 
 
 def memory_kib(pid):
-    """The proportional set size of a process and all its descendants, and their private memory
-    (USS: Private_Clean + Private_Dirty), in KiB. PSS shares a library's pages among all the
-    processes that map them, other programs on the machine too; USS is the tree's own alone."""
+    """The proportional set size of a process and all its descendants, and their anonymous memory,
+    in KiB. PSS shares a library's pages among all the processes that map them, other programs on
+    the machine too, so it falls as others run the same engine (and a page of the engine's code
+    that only this tree's web process touched is private to it); the anonymous memory is what the
+    tree itself allocated, whatever else runs."""
     parents = {}
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit():
@@ -100,7 +103,7 @@ def memory_kib(pid):
                     int(entry.name))
             except (OSError, ValueError):
                 pass
-    pss, uss, todo = 0, 0, [pid]
+    pss, anonymous, todo = 0, 0, [pid]
     while todo:
         p = todo.pop()
         todo.extend(parents.get(p, []))
@@ -108,11 +111,11 @@ def memory_kib(pid):
             for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
                 if line.startswith("Pss:"):
                     pss += int(line.split()[1])
-                elif line.startswith(("Private_Clean:", "Private_Dirty:")):
-                    uss += int(line.split()[1])
+                elif line.startswith("Anonymous:"):
+                    anonymous += int(line.split()[1])
         except OSError:
             pass
-    return pss, uss
+    return pss, anonymous
 
 
 class Bench:
@@ -202,8 +205,29 @@ class Bench:
                 return y + 2
         raise AssertionError("no header rule in the saved catalog")
 
+    def table_region(self, pixels, info):
+        """The table's part of the screen: below its header rule, without the strip at the right
+        edge where the engine shows and fades its overlay scrollbar of its own accord."""
+        top = self.body_top(pixels, info)
+        return (info["x"], info["y"] + top, info["width"] - SCROLLBAR, info["height"] - top)
+
+    def still(self, screen, region):
+        """The region's pixels once two grabs 50 ms apart show the same: no frame of an earlier
+        key is still being drawn."""
+        last = [screen.grab(*region)]
+
+        def same():
+            time.sleep(0.05)
+            now = screen.grab(*region)
+            if now == last[0]:
+                return now
+            last[0] = now
+            return None
+        return wait_until("the screen to be still", same, 30, 0)
+
     def changed_after_key(self, screen, region, key, modifiers=()):
-        before = screen.grab(*region)
+        """A key pressed on a still screen, timed to the region's first change."""
+        before = self.still(screen, region)
         pressed = screen.key(key, modifiers)
         wait_until(f"the screen to change after {key}",
                    lambda: screen.grab(*region) != before, 60, 0.001)
@@ -212,8 +236,7 @@ class Bench:
     def search(self, kind, label, screen, info, pixels, saved, queries):
         """Types each query key by key and erases it again; every key whose rows differ in what
         the first row shows is timed from the key press to the table's change on the screen."""
-        top = self.body_top(pixels, info)
-        region = (info["x"], info["y"] + top, info["width"], info["height"] - top)
+        region = self.table_region(pixels, info)
         keysym = {"-": "minus", " ": "space"}
         first = True
         for query in queries:
@@ -231,17 +254,14 @@ class Bench:
                     first = False
                 else:
                     screen.key(name)
-                # Every key is typed on a still screen, so that the change a timed key waits for
-                # is its own and not the rest of the frames an earlier key started.
-                time.sleep(0.3)
+                    time.sleep(0.3)
                 shown = rows
             time.sleep(0.2)
 
     def scroll(self, kind, screen, info, pixels):
         """PageDown from "Try again" (Tab from the search field), timed from the key to the first
         change of the table on the screen."""
-        top = self.body_top(pixels, info)
-        region = (info["x"], info["y"] + top, info["width"], info["height"] - top)
+        region = self.table_region(pixels, info)
         screen.key("Tab")
         time.sleep(0.3)
         for _ in range(8):
@@ -268,9 +288,10 @@ class Bench:
             wid, info = self.window(proc, title)
             self.sb.x.activate(wid)
             time.sleep(1.5)
-            pss, uss = memory_kib(proc.pid)
+            pss, anonymous = memory_kib(proc.pid)
             self.add("process-tree PSS, store page shown (MB)", kind, pss / 1024)
-            self.add("process-tree USS, store page shown (MB)", kind, uss / 1024)
+            self.add("process-tree anonymous memory, store page shown (MB)", kind,
+                     anonymous / 1024)
 
             screen = Connection(self.sb.display)
             try:
