@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
 
     std::printf("\nRatios of medians in this run:\n");
     for (const std::string n : {"worst", "typical"}) {
-        print_ratio(collector, "save/" + n, "disk_floor/" + n, n == "worst" ? 1.5 : 2.0);
+        print_ratio(collector, "save/" + n, "disk_floor/" + n, n == "worst" ? 1.3 : 2.0);
         print_ratio(collector, "save/" + n, "durable_floor/" + n, 0);
         print_ratio(collector, "read_json/" + n, "read_floor/" + n, 1.5);
         print_ratio(collector, "read_records/" + n, "read_floor/" + n, 0); // read_saved, records

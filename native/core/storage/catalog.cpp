@@ -3,11 +3,13 @@
 #include "storage/catalog_format.h"
 #include "storage/file.h"
 #include "storage/offered.h"
+#include "storage/start_work.h"
 #include "text/clip.h"
 #include "text/json_write.h"
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <span>
 
 namespace velmora {
@@ -215,6 +217,37 @@ std::vector<std::string_view> compose(std::string_view at_json,
     return pieces;
 }
 
+// The offered products that pass the checks, clipped, and each written in compact form.
+struct Offer {
+    std::vector<Product> retained;
+    std::vector<std::string> texts;
+    std::string at_json; // the offered `at`, clipped and written
+};
+
+Offer offer_of(const std::vector<Product>& offered, std::string_view at) {
+    Offer offer{.retained = retain_offered(offered), .texts = {}, .at_json = {}};
+    offer.texts.reserve(offer.retained.size());
+    for (const Product& product : offer.retained)
+        offer.texts.push_back(product_json(product));
+    append_json_string(offer.at_json, clip(at, AT_LIMIT));
+    return offer;
+}
+
+// The bytes of text an offer holds, which is about what checking and writing it costs.
+std::size_t text_bytes(const std::vector<Product>& offered) {
+    std::size_t bytes = 0;
+    for (const Product& p : offered) {
+        bytes += p.slug.size() + p.name.size() + p.category.size();
+        for (const Variant& v : p.variants)
+            bytes += v.sku.size() + v.name.size() + v.stock.size();
+    }
+    return bytes;
+}
+
+// From this size on, an offer is worth a thread of its own (about 0.05 ms to start and join)
+// beside the read of the stored file: the largest offer holds some 400 KiB and takes 0.6 ms.
+constexpr std::size_t OFFER_BYTES_FOR_A_THREAD = 64 * 1024;
+
 } // namespace
 
 Result<Product> product_from_json(dom::element element) {
@@ -227,21 +260,20 @@ Result<Product> product_from_json(dom::element element) {
 Status save_products(const std::filesystem::path& data_dir, const std::vector<Product>& offered,
                      std::string_view at) {
     if (offered.size() > MAX_OFFERED_PRODUCTS) return fail("too many products");
-    const std::vector<Product> retained = retain_offered(offered);
-    std::vector<std::string> fresh_texts;
-    std::vector<CompactProduct> fresh;
-    for (const Product& product : retained)
-        fresh_texts.push_back(product_json(product));
-    for (std::size_t i = 0; i < retained.size(); ++i)
-        fresh.push_back({retained[i].slug, fresh_texts[i]});
-    std::string fresh_at;
-    append_json_string(fresh_at, clip(at, AT_LIMIT));
+    // A large offer is checked and written while the stored file is read and scanned.
+    std::future<Offer> checking;
+    if (text_bytes(offered) >= OFFER_BYTES_FOR_A_THREAD)
+        checking = start_work([&] { return offer_of(offered, at); });
 
     const std::filesystem::path file = data_dir / "saved.json";
     auto read = read_catalog_file(file);
     const std::string text = read ? std::move(*read) : std::string{};
     const StoredCatalog stored(text);
     const CompactCatalog& loaded = stored.get();
+    const Offer offer = checking.valid() ? checking.get() : offer_of(offered, at);
+    std::vector<CompactProduct> fresh;
+    for (std::size_t i = 0; i < offer.retained.size(); ++i)
+        fresh.push_back({offer.retained[i].slug, offer.texts[i]});
     // A file there that holds no catalog (damaged, cut off, too large to be one) is kept aside
     // rather than lost to this save; no file, or no regular one, is nothing to keep.
     if (!read || !stored.usable())
@@ -259,7 +291,7 @@ Status save_products(const std::filesystem::path& data_dir, const std::vector<Pr
             fresh, [&](const CompactProduct& f) { return f.slug == product.slug; });
         if (!again) kept.push_back(product);
     }
-    return replace_file(file, compose(fresh_at, fresh, kept));
+    return replace_file(file, compose(offer.at_json, fresh, kept));
 }
 
 Saved read_saved(const std::filesystem::path& data_dir) {

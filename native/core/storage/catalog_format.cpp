@@ -1,13 +1,16 @@
 #include "storage/catalog_format.h"
 
+#include "storage/start_work.h"
 #include "text/json_write.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -209,24 +212,88 @@ bool scan_product(Scanner& s, CompactProduct& product) {
     return ok;
 }
 
+// The products of `text`, which must hold them one after another with a comma between them
+// and nothing else; well-formed UTF-8 included.
+std::optional<std::vector<CompactProduct>> scan_products(std::string_view text) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
+    Scanner s(text);
+    std::vector<CompactProduct> products;
+    do {
+        CompactProduct product;
+        if (!scan_product(s, product)) return std::nullopt;
+        products.push_back(product);
+    } while (s.literal(","));
+    if (!s.at_end()) return std::nullopt;
+    return products;
+}
+
+// Where a product begins after a comma. In a compact text these bytes stand nowhere else: a
+// quote inside a string follows a backslash, and one that ends a string is followed by a
+// comma, a colon, a bracket or a brace.
+constexpr std::string_view NEXT_PRODUCT = R"(,{"slug":")";
+
+// Large lists of products are scanned in parts at once, each on a thread of its own: parts of
+// at least this size, at most this many.
+constexpr std::size_t PART_SIZE = 512 * 1024;
+constexpr std::size_t MAX_PARTS = 8;
+
+// The list `items` (between the brackets) cut at commas before products into parts of about
+// equal size. Wherever the cuts fell, the list would be valid exactly when every part is, each
+// being checked to be products with commas between them: only the balance depends on them.
+std::vector<std::string_view> parts_of(std::string_view items) {
+    std::size_t count = std::min(MAX_PARTS, items.size() / PART_SIZE + 1);
+    if (count > 1) count = std::min<std::size_t>(count, std::thread::hardware_concurrency());
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t cut = items.find(NEXT_PRODUCT, std::max(from, i * items.size() / count));
+        if (cut == std::string_view::npos) break;
+        parts.push_back(items.substr(from, cut - from));
+        from = cut + 1;
+    }
+    parts.push_back(items.substr(from));
+    return parts;
+}
+
+// The products of every part, in order; the first part is scanned here, the others each on a
+// thread of its own.
+std::optional<std::vector<CompactProduct>> scan_parts(std::string_view items) {
+    const std::vector<std::string_view> parts = parts_of(items);
+    std::vector<std::future<std::optional<std::vector<CompactProduct>>>> others;
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        others.push_back(start_work([part = parts[i]] { return scan_products(part); }));
+    auto products = scan_products(parts[0]);
+    for (auto& other : others) {
+        auto more = other.get(); // waits for every thread, also after a fault
+        if (products && more)
+            products->insert(products->end(), more->begin(), more->end());
+        else
+            products.reset();
+    }
+    return products;
+}
+
 } // namespace
 
 std::optional<CompactCatalog> scan_compact(std::string_view text) {
-    if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
     Scanner s(text);
     CompactCatalog catalog;
     if (!s.literal(R"({"at":)")) return std::nullopt;
     const char* at_start = s.position();
     if (!s.string()) return std::nullopt;
     catalog.at_json = {at_start, static_cast<std::size_t>(s.position() - at_start)};
-    if (!s.literal(R"(,"items":)")) return std::nullopt;
-    const bool items = s.array([&] {
-        CompactProduct product;
-        if (!scan_product(s, product)) return false;
-        catalog.items.push_back(product);
-        return true;
-    });
-    if (!items || !s.literal("}") || !s.at_end()) return std::nullopt;
+    if (!simdjson::validate_utf8(at_start, catalog.at_json.size()) || !s.literal(R"(,"items":[)"))
+        return std::nullopt;
+    if (s.literal("]}")) {
+        if (!s.at_end()) return std::nullopt;
+        return catalog;
+    }
+    // The products run to the "]}" that ends the text.
+    const auto items_start = static_cast<std::size_t>(s.position() - text.data());
+    if (!text.ends_with("]}") || text.size() - 2 < items_start) return std::nullopt;
+    auto items = scan_parts(text.substr(items_start, text.size() - 2 - items_start));
+    if (!items) return std::nullopt;
+    catalog.items = std::move(*items);
     return catalog;
 }
 

@@ -31,7 +31,7 @@ struct CompactCatalog {
 // Recognises a text that is byte for byte what saved_json() writes for some catalog, and
 // only such a text (well-formed UTF-8 included); its parts point into `text`. Every text it
 // accepts is a valid catalog document, so a product found here can be copied through as it
-// stands.
+// stands. A long list of products is scanned in parts, on threads of their own.
 std::optional<CompactCatalog> scan_compact(std::string_view text);
 
 } // namespace velmora

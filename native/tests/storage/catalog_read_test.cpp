@@ -288,5 +288,72 @@ TEST(ScanCompact, FindsAFaultAtAnyOffsetOfALongString) {
     }
 }
 
+// A catalog of some megabytes, as the largest that is saved: its list of products is scanned in
+// parts, which together must say what one pass over it says.
+class LargeCatalogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (int id = 0; id < 300; ++id) {
+            Product p = support::product("product-" + std::to_string(id), {},
+                                         "Display \"" + std::to_string(id) + "\" \u00E9\u20AC",
+                                         "Screens \\ \U0001F50B");
+            for (int v = 0; v < 60; ++v)
+                p.variants.push_back(support::variant(
+                    "SKU-" + std::to_string(id) + "." + std::to_string(v), v % 5 ? v * 100 : -1,
+                    std::string(60, 'n') + "\"\\\u00E9", "In stock \u20AC"));
+            saved.items.push_back(std::move(p));
+        }
+        text = saved_json(saved);
+    }
+
+    // Where product `index` starts; the comma before it is the byte before.
+    static std::size_t start_of(std::size_t index) {
+        return text.find(R"({"slug":"product-)" + std::to_string(index) + '"');
+    }
+
+    static Saved saved;
+    static std::string text;
+};
+
+Saved LargeCatalogTest::saved;
+std::string LargeCatalogTest::text;
+
+TEST_F(LargeCatalogTest, IsScannedWhole) {
+    ASSERT_GT(text.size(), 2'000'000u);
+    const auto scanned = scan_compact(text);
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->at_json, R"("")");
+    ASSERT_EQ(scanned->items.size(), saved.items.size());
+    for (std::size_t i = 0; i < saved.items.size(); ++i) {
+        EXPECT_EQ(scanned->items[i].slug, saved.items[i].slug) << i;
+        EXPECT_EQ(scanned->items[i].json, product_json(saved.items[i])) << i;
+    }
+}
+
+// A fault between two products, for every pair, and one inside a product, in many of them, is
+// found wherever the parts are cut.
+TEST_F(LargeCatalogTest, FindsAFaultInAnyPart) {
+    for (std::size_t i = 1; i < saved.items.size(); ++i) {
+        const std::size_t start = start_of(i);
+        ASSERT_EQ(text[start - 1], ',');
+        for (const char* between : {"", ",,", ", ", "]["}) {
+            std::string faulty = text;
+            faulty.replace(start - 1, 1, between);
+            EXPECT_FALSE(scan_compact(faulty)) << "before product " << i << ": " << between;
+        }
+    }
+    for (std::size_t i = 0; i < saved.items.size(); i += 7) {
+        const std::size_t name = text.find(std::string(60, 'n'), start_of(i));
+        for (const char* fault : {"\t", "\xFF", "\\x", "\""}) {
+            std::string faulty = text;
+            faulty.replace(name, 1, fault);
+            EXPECT_FALSE(scan_compact(faulty)) << "in product " << i << ": " << fault;
+        }
+    }
+    std::string unclosed = text;
+    unclosed.erase(unclosed.size() - 2, 1);
+    EXPECT_FALSE(scan_compact(unclosed));
+}
+
 } // namespace
 } // namespace velmora

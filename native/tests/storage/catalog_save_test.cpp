@@ -4,6 +4,7 @@
 #include "storage/offered.h"
 #include "storage_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -343,6 +344,23 @@ TEST(SaveProducts, TheLargestCatalogIsReadBack) {
     TempDir dir;
     write_text(dir / "saved.json", written);
     EXPECT_EQ(read_saved(dir.path()).items.size(), 300u);
+
+    // The largest offer into it, 10 products stored already and 10 new: a save that scans the
+    // stored list in parts and checks the offer beside it writes what one pass would.
+    std::vector<Product> offer;
+    for (int i = 0; i < 20; ++i) {
+        Product p = offered[static_cast<std::size_t>(i < 10 ? i * 29 + 3 : i)];
+        if (i >= 10) p.slug = "new-" + std::to_string(i);
+        p.name = "saved again " + std::to_string(i) + " \"\\\t" + text(150);
+        offer.push_back(std::move(p));
+    }
+    Saved expected{.at = "2027", .items = retain_offered(offer)};
+    for (const Product& stored : largest.items)
+        if (std::ranges::none_of(offer, [&](const Product& p) { return p.slug == stored.slug; }))
+            expected.items.push_back(stored);
+    expected.items.resize(300);
+    ASSERT_TRUE(save_products(dir.path(), offer, "2027"));
+    EXPECT_EQ(read_text(dir / "saved.json"), saved_json(expected));
 }
 
 } // namespace
