@@ -148,7 +148,7 @@ Status MainWindow::build() {
     // Ctrl+wheel zooms, before the web view scrolls.
     g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
     connect_context_menu(view_, *downloads_, *options_.app);
-    check_spelling_from_first_input(view_);
+    check_spelling_when_needed(view_);
     gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
 
@@ -173,9 +173,7 @@ Status MainWindow::build() {
     // The start page's load launches the web process, which then starts beside the rest of the
     // window's building (the menu bar's first style, the bars) rather than after it. The view
     // is in its window by then, and the load line is there for the notifications that come in
-    // the call.
-    // The spelling dictionaries are not loaded here: they wait for the first input (spelling.h),
-    // so that the start neither waits for them nor keeps them for a clerk who never types.
+    // the call. The spelling dictionaries wait until a field needs them (spelling.h).
     webkit_web_view_load_uri(view_, std::string(config::START_ADDRESS).c_str());
 
     int menu_height = 0;

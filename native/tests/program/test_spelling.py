@@ -1,8 +1,9 @@
 """Spell-checking in a store page's text field, in the languages of the user's locale, or in US
 English where no dictionary of those is installed (the machine has only hunspell-en-us), with
-the suggestions in the field's context menu. The dictionaries are loaded at the first key or
-click that reaches the page, not at start."""
+the suggestions in the field's context menu. The dictionaries are loaded once a field that is
+checked has the focus, or the context menu opens, not at start."""
 
+import time
 import unittest
 
 from harness.menus import popups
@@ -54,16 +55,35 @@ class Spelling(ProgramTest):
         self.corrected_from_menu(p, wid, load, correction)
         return self.sb.probes(ev="value")[-1]["value"]
 
-    def test_a_word_the_page_filled_in_gets_a_suggestion_at_the_first_click(self):
-        # No key before the context menu: the click that opens it loads the dictionary first.
-        self.sb.page("store.test", "/workspace", FIELD_PAGE.replace(
-            "t.focus();", "t.value = 'recieve '; t.focus();"))
+    def start_on(self, page):
+        self.sb.page("store.test", "/workspace", page)
         p = self.program(LANG="en_US.UTF-8", LANGUAGE="")
         wid = p.window()
-        load = self.sb.wait_probe("the field", ev="load", path="/workspace")
-        self.assertFalse(dictionary_loaded(p.pid), "a dictionary loaded before any input")
+        return p, wid, self.sb.wait_probe("the field", ev="load", path="/workspace")
+
+    def test_the_dictionary_waits_for_a_field_that_is_checked(self):
+        # A search field that is not checked has the focus, as on the saved catalog's page.
+        p, wid, load = self.start_on(FIELD_PAGE.replace(" autofocus", "").replace(
+            "t.focus();", "document.getElementById('s').focus();").replace(
+            "</textarea>", "</textarea><input id=s spellcheck=false style='margin-top:200px'>"))
+        self.sb.x.keys(wid, *"abc", apart_ms=30)
+        time.sleep(1)
+        self.assertFalse(dictionary_loaded(p.pid), "a dictionary loaded for an unchecked field")
+        offset = self.sb.x.size(wid)[1] - int(load["height"])
+        self.sb.x.click(wid, 300, 60 + offset)
+        wait_until("the dictionary loaded", lambda: dictionary_loaded(p.pid))
+        self.sb.x.keys(wid, *"recieve", "space", apart_ms=30)
+        self.sb.wait_probe("the typed word", ev="value", value="recieve ")
         self.corrected_from_menu(p, wid, load, "receive ")
-        self.assertTrue(dictionary_loaded(p.pid))
+
+    def test_a_word_the_page_filled_in_gets_a_suggestion_at_the_first_click(self):
+        # No field has the focus and no key came before the context menu: the click that opens
+        # it loads the dictionary first.
+        p, wid, load = self.start_on(FIELD_PAGE.replace(" autofocus", "").replace(
+            "t.focus();", "t.value = 'recieve ';"))
+        time.sleep(1)
+        self.assertFalse(dictionary_loaded(p.pid), "a dictionary loaded before a field needed it")
+        self.corrected_from_menu(p, wid, load, "receive ")
 
 
 # name: the locale a misspelt word gets its US English suggestion in
