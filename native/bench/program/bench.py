@@ -88,12 +88,20 @@ field.addEventListener('keydown', async (e) => {
 </script>""".replace("CALLS", str(CALLS))
 
 
-def memory_kib(pid):
-    """The proportional set size of a process and all its descendants, and their anonymous memory,
-    in KiB. PSS shares a library's pages among all the processes that map them, other programs on
-    the machine too, so it falls as others run the same engine (and a page of the engine's code
-    that only this tree's web process touched is private to it); the anonymous memory is what the
-    tree itself allocated, whatever else runs."""
+# What each process of a program's tree is there for, by its name (/proc/PID/comm, 15 characters
+# at most); the program itself is the UI process.
+SANDBOX = "sandbox (bwrap, D-Bus proxy)"
+ROLES = {"WebKitWebProces": "web process", "WebKitNetworkPr": "network process",
+         "bwrap": SANDBOX, "xdg-dbus-proxy": SANDBOX}
+
+
+def process_memory(pid):
+    """Each process of the tree of pid (the program and all its descendants: web and network
+    processes, the web process's sandbox) as (role, PSS, anonymous memory) in KiB. PSS shares a
+    library's pages among all the processes that map them, other programs on the machine too, so
+    it falls as others run the same engine (and a page of the engine's code that only this tree's
+    web process touched is private to it); the anonymous memory is what the process itself
+    allocated, whatever else runs."""
     parents = {}
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit():
@@ -103,19 +111,23 @@ def memory_kib(pid):
                     int(entry.name))
             except (OSError, ValueError):
                 pass
-    pss, anonymous, todo = 0, 0, [pid]
+    rows, todo = [], [pid]
     while todo:
         p = todo.pop()
         todo.extend(parents.get(p, []))
         try:
+            role = "UI process" if p == pid else ROLES.get(
+                Path(f"/proc/{p}/comm").read_text().strip(), "other")
+            pss = anonymous = 0
             for line in Path(f"/proc/{p}/smaps_rollup").read_text().splitlines():
                 if line.startswith("Pss:"):
                     pss += int(line.split()[1])
                 elif line.startswith("Anonymous:"):
                     anonymous += int(line.split()[1])
+            rows.append((role, pss, anonymous))
         except OSError:
             pass
-    return pss, anonymous
+    return rows
 
 
 class Bench:
@@ -288,10 +300,7 @@ class Bench:
             wid, info = self.window(proc, title)
             self.sb.x.activate(wid)
             time.sleep(1.5)
-            pss, anonymous = memory_kib(proc.pid)
-            self.add("process-tree PSS, store page shown (MB)", kind, pss / 1024)
-            self.add("process-tree anonymous memory, store page shown (MB)", kind,
-                     anonymous / 1024)
+            self.memory(kind, process_memory(proc.pid))
 
             screen = Connection(self.sb.display)
             try:
@@ -334,6 +343,18 @@ class Bench:
                 screen.close()
         finally:
             stop_process(proc)
+
+    def memory(self, kind, rows):
+        """The tree's PSS and anonymous memory, then its PSS by role, with the number of web
+        processes (one that stayed after its page, or a spare one started ahead, shows there)."""
+        self.add("process-tree PSS, store page shown (MB)", kind, sum(r[1] for r in rows) / 1024)
+        self.add("process-tree anonymous memory, store page shown (MB)", kind,
+                 sum(r[2] for r in rows) / 1024)
+        for role in ("UI process", "web process", "network process", SANDBOX, "other"):
+            mine = [r for r in rows if r[0] == role]
+            if mine or role == SANDBOX:   # the floor's 0 beside Velmora's
+                self.add(f"  PSS: {role} (MB)", kind, sum(r[1] for r in mine) / 1024)
+        self.add("  web processes running", kind, sum(r[0] == "web process" for r in rows))
 
     def start_parts(self, kind, since, started, painted):
         """Where a start's time went, by the store's clock: to the first request at the store
