@@ -322,9 +322,7 @@ void MainWindow::edit(const char* command) {
         if (name == WEBKIT_EDITING_COMMAND_SELECT_ALL) gtk_editable_select_region(field, 0, -1);
         return;
     }
-    if (!view_) return;
-    ensure_spelling(view_);
-    webkit_web_view_execute_editing_command(view_, command);
+    if (view_) webkit_web_view_execute_editing_command(view_, command);
 }
 
 void MainWindow::close() {

@@ -35,6 +35,8 @@ void enable_spelling(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
+void ensure_spelling(WebKitWebView* view);
+
 // A field that wants its text checked has the focus: the engine tells the input method so.
 void on_input_hints(GObject* context, GParamSpec*, gpointer view) noexcept {
     if (webkit_input_method_context_get_input_hints(WEBKIT_INPUT_METHOD_CONTEXT(context)) &
@@ -56,16 +58,7 @@ gboolean on_input(GtkWidget* view, GdkEvent* event, gpointer) noexcept {
     return FALSE; // the page has the event
 }
 
-} // namespace
-
-void check_spelling_when_needed(WebKitWebView* view) {
-    for (const char* input : {"key-press-event", "button-press-event"})
-        g_signal_connect(view, input, G_CALLBACK(on_input), nullptr);
-    if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view))
-        g_signal_connect_object(context, "notify::input-hints", G_CALLBACK(on_input_hints), view,
-                                GConnectFlags{});
-}
-
+// Loads the dictionaries, once: the handlers that ask for them go with it.
 void ensure_spelling(WebKitWebView* view) {
     if (g_object_get_data(G_OBJECT(view), READY)) return;
     g_object_set_data(G_OBJECT(view), READY, GINT_TO_POINTER(1));
@@ -74,6 +67,16 @@ void ensure_spelling(WebKitWebView* view) {
         g_signal_handlers_disconnect_by_func(context, reinterpret_cast<gpointer>(on_input_hints),
                                              view);
     enable_spelling(webkit_web_view_get_context(view));
+}
+
+} // namespace
+
+void check_spelling_when_needed(WebKitWebView* view) {
+    for (const char* input : {"key-press-event", "button-press-event"})
+        g_signal_connect(view, input, G_CALLBACK(on_input), nullptr);
+    if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view))
+        g_signal_connect_object(context, "notify::input-hints", G_CALLBACK(on_input_hints), view,
+                                GConnectFlags{});
 }
 
 } // namespace velmora::shell

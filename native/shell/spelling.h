@@ -11,8 +11,4 @@ namespace velmora::shell {
 // is checked has the focus, or before the page's context menu opens.
 void check_spelling_when_needed(WebKitWebView* view);
 
-// Loads the dictionaries now unless done already: before an editing command (Paste) from the
-// menu, which reaches the page without a key or click on it.
-void ensure_spelling(WebKitWebView* view);
-
 } // namespace velmora::shell
