@@ -456,7 +456,7 @@ class Bench:
         load = f"load (/proc/loadavg) at the start {self.load[0]}"
         if len(self.load) > 1:
             load += f", at the end {self.load[1]}"
-        rounds = f"{self.args.rounds} interleaved rounds"
+        rounds = f"{self.args.rounds} interleaved round{'s' if self.args.rounds != 1 else ''}"
         if hasattr(self, "minutes"):
             rounds += f" in {self.minutes:.1f} min"
         drawing = ("draws pages itself (hardware acceleration policy NEVER: no "
