@@ -1,6 +1,7 @@
 #include "text/ascii_json.h"
 
 #include "base/utf8.h"
+#include "text/json_write.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,15 +11,6 @@ namespace {
 
 bool ascii(char c) {
     return static_cast<unsigned char>(c) < 0x80;
-}
-
-char* write_escape(char* out, unsigned unit) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    *out++ = '\\';
-    *out++ = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4)
-        *out++ = HEX[(unit >> shift) & 0xF];
-    return out;
 }
 
 } // namespace
@@ -43,10 +35,10 @@ std::string ascii_json(std::string json) {
             i += step.length;
             const char32_t c = step.code_point;
             if (c >= 0x10000) {
-                at = write_escape(at, 0xD800 + ((c - 0x10000) >> 10));
-                at = write_escape(at, 0xDC00 + ((c - 0x10000) & 0x3FF));
+                at = write_unicode_escape(at, 0xD800 + ((c - 0x10000) >> 10));
+                at = write_unicode_escape(at, 0xDC00 + ((c - 0x10000) & 0x3FF));
             } else {
-                at = write_escape(at, c);
+                at = write_unicode_escape(at, c);
             }
         }
         return static_cast<std::size_t>(at - start);

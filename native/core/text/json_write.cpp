@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <charconv>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,35 +16,28 @@ bool needs_escape(unsigned char c) {
 
 // Writes the escape of `c`, a byte that needs one, at `out`; returns the end of what it wrote.
 char* write_escape(char* out, unsigned char c) {
-    static constexpr char hex[] = "0123456789abcdef";
-    *out++ = '\\';
+    const auto short_form = [out](char letter) {
+        out[0] = '\\';
+        out[1] = letter;
+        return out + 2;
+    };
     switch (c) {
     case '"':
     case '\\':
-        *out++ = static_cast<char>(c);
-        break;
+        return short_form(static_cast<char>(c));
     case '\b':
-        *out++ = 'b';
-        break;
+        return short_form('b');
     case '\f':
-        *out++ = 'f';
-        break;
+        return short_form('f');
     case '\n':
-        *out++ = 'n';
-        break;
+        return short_form('n');
     case '\r':
-        *out++ = 'r';
-        break;
+        return short_form('r');
     case '\t':
-        *out++ = 't';
-        break;
+        return short_form('t');
     default:
-        std::memcpy(out, "u00", 3);
-        out[3] = hex[c >> 4];
-        out[4] = hex[c & 0xF];
-        out += 5;
+        return write_unicode_escape(out, c);
     }
-    return out;
 }
 
 // The size of `utf8` written as a JSON string, counting each control character as a \u00xx

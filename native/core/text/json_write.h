@@ -13,4 +13,15 @@ namespace velmora {
 void append_json_string(std::string& out, std::string_view utf8);
 void append_json_int(std::string& out, std::int64_t value);
 
+// Writes the escape "\uXXXX" of one UTF-16 code unit at `out`, in lower-case hex; returns the
+// end of the six bytes it wrote.
+inline char* write_unicode_escape(char* out, std::uint16_t unit) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *out++ = HEX[(unit >> shift) & 0xF];
+    return out;
+}
+
 } // namespace velmora
